@@ -1,0 +1,9 @@
+#ifndef APPICON_H
+#define APPICON_H
+
+#include <QIcon>
+
+// The program's icon, compiled into the program as a resource.
+QIcon applicationIcon();
+
+#endif

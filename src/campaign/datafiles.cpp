@@ -1,0 +1,120 @@
+#include "datafiles.h"
+
+#include "textfile.h"
+
+namespace DataFiles {
+
+const char currentValuesFileName[] = "data/data_TPG300_current.txt";
+
+namespace {
+
+const QString tab = QStringLiteral("\t");
+
+// The date and time of a measurement in the table and the current-values file.
+QString measurementStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+void useLocaleEncoding(QTextStream &stream)
+{
+    stream.setEncoding(QStringConverter::System);
+}
+
+} // namespace
+
+QString dataFileName(const QDateTime &start)
+{
+    return QStringLiteral("data/data_TPG300_") + start.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+        + QStringLiteral(".txt");
+}
+
+QString startLabel()
+{
+    return QStringLiteral("Date et heure de départ");
+}
+
+QStringList parameterLabels()
+{
+    return {QStringLiteral("Programm number"),
+            QStringLiteral("Code lock"),
+            QStringLiteral("Error Status"),
+            QStringLiteral("Display Unit"),
+            QStringLiteral("Underrange control"),
+            QStringLiteral("Set Point 1"),
+            QStringLiteral("Set Point 2"),
+            QStringLiteral("Set Point 3"),
+            QStringLiteral("Set Point 4"),
+            QStringLiteral("Set Point A"),
+            QStringLiteral("Set Point B"),
+            QStringLiteral("Switching function status"),
+            QStringLiteral("Sensor On/Off"),
+            QStringLiteral("Filter Time"),
+            QStringLiteral("Slot ID's")};
+}
+
+QString columnHeader()
+{
+    return QStringList{QStringLiteral("Date et heure de la mesure"),
+                       QStringLiteral("Temps écoulé (s)"),
+                       QStringLiteral("Pressure measuring circuit A1"),
+                       QStringLiteral("Pressure measuring circuit A2"),
+                       QStringLiteral("Pressure measuring circuit B1"),
+                       QStringLiteral("Pressure measuring circuit B2")}
+        .join(tab);
+}
+
+QString dataLine(const QDateTime &measured, qint64 elapsedSeconds, const QStringList &pressures)
+{
+    return QStringList{measurementStamp(measured), QString::number(elapsedSeconds)}.join(tab) + tab
+        + pressures.join(tab);
+}
+
+QString currentValues(const QDateTime &measured, const QStringList &pressures)
+{
+    static const char *const circuits[] = {"A1", "A2", "B1", "B2"};
+    QStringList lines{QStringLiteral("Date et heure de la mesure\t:\t") + measurementStamp(measured)};
+    for (int i = 0; i < 4; ++i) {
+        lines << QStringLiteral("Pressure measuring circuit ") + QLatin1String(circuits[i])
+                + QStringLiteral("\t:\t") + pressures.value(i);
+    }
+    // Four line ends; the file ends right after the B2 text.
+    return lines.join(QLatin1Char('\n'));
+}
+
+DataFile::DataFile(const QString &fileName)
+    : file(fileName)
+{
+    // Unbuffered: each line goes to the system as it is written, and nothing of
+    // a failed line is left in a buffer to be written later.
+    file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
+    stream.setDevice(&file);
+    useLocaleEncoding(stream);
+}
+
+void DataFile::writeLine(const QString &line)
+{
+    if (!file.isOpen())
+        return;
+    // A line that cannot be written whole (a full disk) is taken back, so the
+    // file never holds half a line that the next measurement would run into.
+    const qint64 before = file.size();
+    stream << line << Qt::endl;
+    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
+        file.resize(before);
+        file.unsetError();
+        stream.resetStatus();
+    }
+}
+
+void appendDataLine(const QString &fileName, const QString &line)
+{
+    DataFile(fileName).writeLine(line);
+}
+
+void writeCurrentValues(const QString &fileName, const QString &content)
+{
+    TextFile::replace(fileName, content);
+}
+
+} // namespace DataFiles

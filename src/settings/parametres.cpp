@@ -1,0 +1,46 @@
+#include "parametres.h"
+
+#include "settingsfiles.h"
+
+namespace {
+const QString settingsPath = QStringLiteral("config/config_parametres.ini");
+}
+
+PARAMETRES::PARAMETRES(QWidget *parent)
+    : QDialog(parent)
+    , delaySeconds(0)
+{
+    setupUi(this);
+    resize(size().expandedTo(minimumSizeHint()));
+    delaySeconds = SettingsFiles::measurementDelayFromText(lineEdit->text());
+    connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        delaySeconds = SettingsFiles::measurementDelayFromText(text);
+    });
+    loadSettings();
+}
+
+PARAMETRES::~PARAMETRES() = default;
+
+void PARAMETRES::loadSettings()
+{
+    const auto delay = SettingsFiles::loadMeasurementDelay(settingsPath);
+    if (!delay)
+        return; // no file: the form's default stands
+    lineEdit->setText(QString::number(*delay));
+}
+
+void PARAMETRES::saveSettings()
+{
+    SettingsFiles::saveMeasurementDelay(settingsPath, lineEdit->text());
+}
+
+int PARAMETRES::measurementDelay() const
+{
+    return delaySeconds.load();
+}
+
+void PARAMETRES::on_pushButton_clicked()
+{
+    hide();
+    saveSettings();
+}

@@ -1,0 +1,46 @@
+#include "rs232.h"
+
+#include <QSerialPort>
+
+#include "seriallink.h"
+#include "settingsfiles.h"
+
+namespace {
+const QString settingsPath = QStringLiteral("config/config_rs232.ini");
+}
+
+RS232::RS232(QWidget *parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    resize(size().expandedTo(minimumSizeHint()));
+    loadSettings();
+}
+
+RS232::~RS232() = default;
+
+void RS232::loadSettings()
+{
+    const auto settings = SettingsFiles::loadSerialSettings(settingsPath);
+    if (!settings)
+        return; // no file: the form's defaults stand
+    lineEdit->setText(settings->portName);
+    // An index outside the list leaves no rate selected.
+    comboBox->setCurrentIndex(settings->baudIndex);
+}
+
+void RS232::saveSettings()
+{
+    SettingsFiles::saveSerialSettings(settingsPath, {lineEdit->text(), comboBox->currentIndex()});
+}
+
+std::unique_ptr<QSerialPort> RS232::openSerialPort(std::unique_ptr<QSerialPort> currentPort)
+{
+    return SerialLink::openSerialPort(std::move(currentPort), lineEdit->text(), comboBox->currentText());
+}
+
+void RS232::on_pushButton_rs232_clicked()
+{
+    hide();
+    saveSettings();
+}

@@ -1,0 +1,49 @@
+// Closing the window ends the program promptly, whatever the campaign is doing,
+// and leaves no made-up values in the data file. Its own executable: once the
+// application has quit, no event loop of this process waits any more.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "fixture.h"
+
+class TestShutDown : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closeDuringTransaction();
+};
+
+void TestShutDown::closeDuringTransaction()
+{
+    CampaignFixture f;
+    QVERIFY(f.setUp());
+    // A slow controller: a start takes several seconds.
+    f.sim->setLatencyMs(120);
+    f.window->show();
+    QElapsedTimer sinceClose;
+    QTimer::singleShot(0, f.window.get(), [&f] { f.clickStart(); });
+    QTimer::singleShot(1200, f.window.get(), [&] {
+        sinceClose.start();
+        f.window->close(); // the last window: the application quits
+    });
+    QApplication::exec();
+    QVERIFY(sinceClose.isValid());
+    QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
+
+    // Whatever reached the file is what the controller said, line for line.
+    const QStringList lines = CampaignFixture::fileLines(f.window->dataFileName);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.size() < 16);
+    QCOMPARE(lines.mid(1), CampaignFixture::parameterLines(" : ").mid(0, lines.size() - 1));
+    QCOMPARE(f.window->renderThread.state.load(), int(RenderThread::Idle));
+
+    QElapsedTimer destroying;
+    destroying.start();
+    f.window.reset();
+    QVERIFY(destroying.elapsed() < 1000);
+}
+
+QTEST_MAIN(TestShutDown)
+#include "test_shutdown.moc"

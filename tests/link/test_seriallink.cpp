@@ -1,0 +1,317 @@
+// The serial link against the simulated controller over a real pseudo-terminal.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include "controllersim.h"
+#include "seriallink.h"
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ControllerSim> sim;
+    std::unique_ptr<QSerialPort> port;
+
+    void open(int baud = 9600)
+    {
+        port = SerialLink::openSerialPort(std::move(port), sim->portPath(), QString::number(baud));
+        QVERIFY(port);
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandBytes();
+    void transaction();
+    void noiseBeforeAck();
+    void refusedMnemonic();
+    void silentController();
+    void lineInPieces();
+    void lineEndsInsideRemoved();
+    void nulCutsRead();
+    void longLineInPieces();
+    void unansweredEnquiry();
+    void badPortName();
+    void lineSettings_data();
+    void lineSettings();
+    void noRateSelected();
+    void slowLines_data();
+    void slowLines();
+    void pauseMidLineStillEnds();
+    void endlessLineBounded();
+    void hangUpBetweenTransactions();
+    void hangUpDuringTransaction();
+};
+
+void TestSerialLink::init()
+{
+    sim = std::make_unique<ControllerSim>();
+    QString error;
+    QVERIFY2(sim->start(&error), qPrintable(error));
+    open();
+}
+
+void TestSerialLink::cleanup()
+{
+    port.reset();
+    sim.reset();
+}
+
+void TestSerialLink::commandBytes()
+{
+    QCOMPARE(SerialLink::sendCommand(port.get(), "PNR"), 0);
+    QVERIFY(sim->waitForReceived(5, 2000));
+    QCOMPARE(sim->receivedBytes(), QByteArray("\x50\x4e\x52\x0d\x0a"));
+    QCOMPARE(SerialLink::sendCommand(nullptr, "PNR"), -1);
+}
+
+void TestSerialLink::transaction()
+{
+    sim->setValue("PNR", "abc");
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+    // Exactly the mnemonic and the enquiry, nothing else.
+    QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n\x05\r\n"));
+}
+
+void TestSerialLink::noiseBeforeAck()
+{
+    sim->setValue("PNR", "abc");
+    ControllerSim::Fault noise;
+    noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
+    noise.noise = "\xff\x13 x";
+    sim->setFault("PNR", noise);
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+}
+
+void TestSerialLink::refusedMnemonic()
+{
+    // The simulator answers an unknown mnemonic with 15 0D 0A.
+    QCOMPARE(SerialLink::runQuery(port.get(), "QQQ"), QString("-1"));
+    QTest::qWait(100);
+    QCOMPARE(sim->receivedBytes(), QByteArray("QQQ\r\n")); // no enquiry followed
+    QVERIFY(sim->sentBytes().contains("\x15\r\n"));
+}
+
+void TestSerialLink::silentController()
+{
+    ControllerSim::Fault silent;
+    silent.kind = ControllerSim::FaultKind::Silent;
+    sim->setFault("*", silent);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    const qint64 ms = clock.elapsed();
+    // 30 slices of 10 ms (plus the command's wire time): it must really wait,
+    // and not much longer than that.
+    QVERIFY2(ms >= 280 && ms < 3 * 320, qPrintable(QString::number(ms)));
+    QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n"));
+}
+
+void TestSerialLink::lineInPieces()
+{
+    sim->setValue("PNR", "1234");
+    ControllerSim::Fault pieces;
+    pieces.kind = ControllerSim::FaultKind::Pieces;
+    pieces.pieceSize = 2;
+    pieces.gapMs = 60;
+    sim->setFault("PNR", pieces);
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("1234"));
+}
+
+void TestSerialLink::lineEndsInsideRemoved()
+{
+    sim->setValue("PNR", "12\r34");
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("1234"));
+}
+
+void TestSerialLink::nulCutsRead()
+{
+    // A zero byte ends the text of its read: what follows in that read is lost.
+    sim->setValue("PNR", QByteArray("ab\0cd", 5));
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("ab"));
+}
+
+void TestSerialLink::longLineInPieces()
+{
+    QByteArray line;
+    for (int i = 0; i < 400; ++i)
+        line += char('A' + i % 26);
+    sim->setValue("PNR", line);
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString::fromLatin1(line));
+    // The next transaction is not disturbed by any rest.
+    sim->setValue("COD", "0");
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+}
+
+void TestSerialLink::unansweredEnquiry()
+{
+    ControllerSim::Fault noEnq;
+    noEnq.kind = ControllerSim::FaultKind::NoEnqReply;
+    sim->setFault("PNR", noEnq);
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString(""));
+}
+
+void TestSerialLink::badPortName()
+{
+    QPointer<QSerialPort> old = port.get();
+    port = SerialLink::openSerialPort(std::move(port), "/dev/no-such-tpg300-port", "9600");
+    QVERIFY(!port);
+    QVERIFY(old.isNull()); // the previous port was closed and destroyed
+    const QByteArray before = sim->receivedBytes();
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QTest::qWait(50);
+    QCOMPARE(sim->receivedBytes(), before);
+}
+
+void TestSerialLink::lineSettings_data()
+{
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("300") << "9600" << "300" << 300;
+    QTest::newRow("600 is understood") << "9600" << "600" << 600;
+    QTest::newRow("1200") << "300" << "1200" << 1200;
+    QTest::newRow("2400") << "300" << "2400" << 2400;
+    QTest::newRow("4800") << "300" << "4800" << 4800;
+    QTest::newRow("9600 after 300") << "300" << "9600" << 9600;
+}
+
+void TestSerialLink::lineSettings()
+{
+    QFETCH(QString, previous);
+    QFETCH(QString, text);
+    QFETCH(int, baud);
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), previous);
+    QVERIFY(port);
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), text);
+    QVERIFY(port);
+    const ControllerSim::LineSettings line = sim->lineSettings();
+    QCOMPARE(line.baud, baud);
+    QCOMPARE(line.dataBits, 8);
+    QCOMPARE(line.parity, false);
+    QCOMPARE(line.stopBits, 1);
+    QCOMPARE(line.hwFlow, false);
+    QCOMPARE(line.swFlow, false);
+}
+
+void TestSerialLink::noRateSelected()
+{
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), "300");
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), "");
+    QVERIFY(port);
+    QCOMPARE(sim->lineSettings().baud, 9600);
+}
+
+void TestSerialLink::slowLines_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray pressure = "0,8.3000E-03";
+    const QByteArray ident = "PIR-2CH-LONG-NAME-0001,CC-2CH-LONG-NAME-0002,IF-RS232-000003";
+    for (int baud : {300, 1200, 2400, 4800, 9600}) {
+        QTest::addRow("%d short", baud) << baud << QByteArray("0");
+        QTest::addRow("%d pressure", baud) << baud << pressure;
+        QTest::addRow("%d 60-byte identification", baud) << baud << ident;
+    }
+}
+
+void TestSerialLink::slowLines()
+{
+    QFETCH(int, baud);
+    QFETCH(QByteArray, reply);
+    sim->setBaud(baud);
+    open(baud);
+    sim->setValue("TID", reply);
+    sim->setValue("PNR", "next");
+    // Read whole at line speed, and nothing is left over to spoil the next one.
+    QCOMPARE(SerialLink::runQuery(port.get(), "TID"), QString::fromLatin1(reply));
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("next"));
+}
+
+void TestSerialLink::pauseMidLineStillEnds()
+{
+    sim->setValue("PNR", "12345678");
+    ControllerSim::Fault pause;
+    pause.kind = ControllerSim::FaultKind::PauseMidLine;
+    pause.gapMs = 900;
+    sim->setFault("PNR", pause);
+    QElapsedTimer clock;
+    clock.start();
+    const QString got = SerialLink::runQuery(port.get(), "PNR");
+    const qint64 ms = clock.elapsed();
+    // A reply that stops arriving ends the wait after 30 quiet slices: the
+    // part that came is returned, long before the rest arrives.
+    QCOMPARE(got, QString("1234"));
+    QVERIFY2(ms < 800, qPrintable(QString::number(ms)));
+}
+
+void TestSerialLink::endlessLineBounded()
+{
+    ControllerSim::Fault endless;
+    endless.kind = ControllerSim::FaultKind::EndlessLine;
+    sim->setFault("PNR", endless);
+    QElapsedTimer clock;
+    clock.start();
+    const QString got = SerialLink::runQuery(port.get(), "PNR");
+    const qint64 ms = clock.elapsed();
+    QVERIFY2(!got.isEmpty(), qPrintable(got));
+    // Bounded by the quiet slices plus the wire time of the longest line accepted.
+    QVERIFY2(ms < 3 * (300 + 534), qPrintable(QString::number(ms)));
+}
+
+void TestSerialLink::hangUpBetweenTransactions()
+{
+    sim->setValue("PNR", "abc");
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+    sim->hangUp();
+    QTest::qWait(100);
+    const double before = cpuSeconds();
+    QTest::qWait(2000); // the event loop runs: a storm of read errors would show here
+    const double spent = cpuSeconds() - before;
+    QVERIFY2(spent < 0.3, qPrintable(QString::number(spent)));
+    QVERIFY(SerialLink::lineLost(port.get()));
+    QVERIFY(!port->isOpen());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QVERIFY(clock.elapsed() < 50); // at once, without touching the line
+}
+
+void TestSerialLink::hangUpDuringTransaction()
+{
+    ControllerSim::Fault silent;
+    silent.kind = ControllerSim::FaultKind::Silent;
+    sim->setFault("*", silent);
+    QTimer::singleShot(60, [this] { sim->hangUp(); });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QVERIFY(clock.elapsed() < 1000);
+    const double before = cpuSeconds();
+    QTest::qWait(2000);
+    const double spent = cpuSeconds() - before;
+    QVERIFY2(spent < 0.3, qPrintable(QString::number(spent)));
+    QVERIFY(SerialLink::lineLost(port.get()));
+}
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "test_seriallink.moc"

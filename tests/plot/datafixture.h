@@ -1,0 +1,77 @@
+#ifndef DATAFIXTURE_H
+#define DATAFIXTURE_H
+
+// Data file contents written the way the logger writes them, for the tests.
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+
+#include <cmath>
+
+namespace Fixture {
+
+inline QByteArray header(const QDateTime &start, const QByteArray &unit = "mbar")
+{
+    QByteArray text = "Date et heure de d\xc3\xa9part : " + start.toString("dd/MM/yyyy - HH:mm:ss").toLatin1() + "\n";
+    text += "Programm number : 304120-C\n"
+            "Code lock : 0\n"
+            "Error Status : No error\n"
+            "Display Unit : " + unit + "\n"
+            "Underrange control : Off\n"
+            "Set Point 1 : lower threshold : 1.0E-05 - upper threshold : 2.0E-05 - Switching function assignment : 1\n"
+            "Set Point 2 : -1\n"
+            "Set Point 3 : lower threshold : 1.0E-03 - upper threshold : 2.0E-03 - Switching function assignment : 3\n"
+            "Set Point 4 : lower threshold : 1.0E+02 - upper threshold : 2.0E+02 - Switching function assignment : 4\n"
+            "Set Point A : lower threshold : 1.0E-06 - upper threshold : 2.0E-06 - Switching function assignment : 1\n"
+            "Set Point B : lower threshold : 1.0E-01 - upper threshold : 5.0E-01 - Switching function assignment : 3\n"
+            "Switching function status : Switching function 1 : off - Switching function 2 : on - Switching function 3 : off"
+            " - Switching function 4 : off - Switching function A : on - Switching function B : on\n"
+            "Sensor On/Off : Measuring circuit A1 : automatic - Measuring circuit A2 : on - Measuring circuit B1 : off"
+            " - Measuring circuit B2 : no measuring channel\n"
+            "Filter Time : Measuring circuit A1 : fast - Measuring circuit A2 : medium - Measuring circuit B1 : slow"
+            " - Measuring circuit B2 : \n"
+            "Slot ID's : PIR-2CH,CC-2CH,IF-RS232\n"
+            "\n\n"
+            "Date et heure de la mesure\tTemps \xc3\xa9" "coul\xc3\xa9 (s)\tPressure measuring circuit A1\t"
+            "Pressure measuring circuit A2\tPressure measuring circuit B1\tPressure measuring circuit B2\n";
+    return text;
+}
+
+inline QByteArray dataLine(const QDateTime &at, qint64 elapsed, const QStringList &pressures)
+{
+    return at.toString("dd/MM/yyyy HH:mm:ss").toLatin1() + '\t' + QByteArray::number(elapsed) + '\t'
+        + pressures.join('\t').toLatin1() + '\n';
+}
+
+inline QDateTime start()
+{
+    return QDateTime(QDate(2009, 6, 15), QTime(14, 3, 27));
+}
+
+// A campaign of n readings 5 s apart: A1 falls a decade every 10 readings,
+// A2 is "Underrange" on every fourth reading, B1 reads "-1" on readings 3 and
+// 4, B2 has no hardware.
+inline QByteArray campaign(int n, const QDateTime &t0 = start())
+{
+    QByteArray text = header(t0);
+    for (int i = 0; i < n; ++i) {
+        const QString a1 = QString::asprintf("%.4E", 1.0e3 * std::pow(10.0, -i / 10.0));
+        const QString a2 = i % 4 == 3 ? QStringLiteral("Underrange") : QString::asprintf("%.4E", 2.0e-3);
+        const QString b1 = (i == 3 || i == 4) ? QStringLiteral("-1") : QStringLiteral("5.0000E-02");
+        text += dataLine(t0.addSecs(5 * i), 5 * i, {a1, a2, b1, QStringLiteral("No hardware")});
+    }
+    return text;
+}
+
+inline bool writeFile(const QString &name, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(name);
+    if (!file.open(mode))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace Fixture
+
+#endif
