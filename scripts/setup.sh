@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs, when they are missing,
-# then configures and builds it in build/.
+# then configures and builds it in build/ (SETUP_NO_BUILD=1: packages only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev)
+# Package lists: base.txt always, then one list per extra name given
+# (scripts/packages/NAME.txt), e.g. "setup.sh fuzz".
+packages=()
+for list in base "$@"; do
+    while read -r p; do
+        case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+    done <"scripts/packages/$list.txt"
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,6 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+[ "${SETUP_NO_BUILD:-}" = 1 ] && exit 0
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON

@@ -57,10 +57,10 @@ QPair<QString, ControllerSim::Fault> parseFault(const QString &text)
     if (colon <= 0)
         fail(QStringLiteral("--fault wants MNE:KIND, not \"%1\"").arg(text));
     const QString mnemonic = text.left(colon);
-    const QString spec = text.mid(colon + 1);
-    const int equals = spec.indexOf('=');
-    const QString kindName = equals < 0 ? spec : spec.left(equals);
-    const QString argument = equals < 0 ? QString() : spec.mid(equals + 1);
+    const QString kindText = text.mid(colon + 1);
+    const int equals = kindText.indexOf('=');
+    const QString kindName = equals < 0 ? kindText : kindText.left(equals);
+    const QString argument = equals < 0 ? QString() : kindText.mid(equals + 1);
     ControllerSim::Fault fault;
     for (const FaultName &f : faultNames)
         if (kindName == QLatin1String(f.name))

@@ -63,10 +63,11 @@ QString dataLine(const Options &options, qint64 n)
     const double b2 = 2.5 * p + 3e-7 * (1 + 0.5 * std::sin(2 * M_PI * t / 43200.0));
     texts[3] = b2 > 1e-2 ? QStringLiteral("Overrange") : value(b2 * (1 + 0.04 * jitter(options.seed, n, 3)));
 
-    // Outages of the line to the controller: a few minutes every eight days or
-    // so, and once in a while a single missed reply.
+    // Outages of the line to the controller: twenty minutes each morning, six
+    // hours once a week, and once in a while a single missed reply.
     const qint64 second = qint64(t);
-    const bool outage = (second % (8 * 86400 + 4000)) > 5 * 86400 && (second % (8 * 86400 + 4000)) < 5 * 86400 + 420;
+    const qint64 inDay = second % 86400, inWeek = second % (7 * 86400);
+    const bool outage = (inDay >= 68000 && inDay < 69200) || (inWeek >= 5 * 86400 && inWeek < 5 * 86400 + 6 * 3600);
     for (int c = 0; c < 4; ++c) {
         if (outage || std::fabs(jitter(options.seed + 7, n, c)) > 0.9998)
             texts[c] = QStringLiteral("-1");

@@ -23,8 +23,8 @@ PlotWindow::PlotWindow(QWidget *parent)
     ui->plotView->setChart(pressureChart);
     ui->splitter->setStretchFactor(0, 4);
     ui->splitter->setStretchFactor(1, 1);
-    ui->splitter->setSizes({900, 300});
-    ui->configurationTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->splitter->setSizes({780, 460});
+    ui->configurationTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     statusBar()->addWidget(statusText, 1);
 
     connect(ui->wholeCampaignButton, &QPushButton::clicked, pressureChart, &PressureChart::showWholeCampaign);
@@ -107,21 +107,31 @@ void PlotWindow::updateConfiguration()
 
     QTreeWidget *tree = ui->configurationTree;
     tree->clear();
-    const QLocale locale;
+    const QLocale locale(QLocale::French);
     if (parser.startsWithoutHeader()) {
         const qsizetype rows = parser.campaigns().isEmpty() ? parser.measurements().size()
                                                             : parser.campaigns().first().firstRow;
-        auto *item = new QTreeWidgetItem(tree, {QStringLiteral("Sans en-tête"),
-                                                QStringLiteral("%1 mesures").arg(locale.toString(rows))});
+        auto *item = new QTreeWidgetItem(tree, {QStringLiteral("Sans en-tête (%1 %2)")
+                                                    .arg(locale.toString(rows), rows > 1 ? QStringLiteral("mesures")
+                                                                                         : QStringLiteral("mesure"))});
+        item->setFirstColumnSpanned(true);
         item->setToolTip(0, QStringLiteral("Le fichier commence par des mesures : l'en-tête de la campagne n'a pas pu être écrit."));
     }
     for (const CampaignHeader &header : parser.campaigns()) {
-        const QString title = header.start.isValid()
+        QString title = header.start.isValid()
             ? QStringLiteral("Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
             : QStringLiteral("Campagne");
-        auto *item = new QTreeWidgetItem(tree, {title, QStringLiteral("ligne %1").arg(header.lineNumber)});
-        for (const auto &field : header.fields)
-            new QTreeWidgetItem(item, {field.first, field.second});
+        title += QStringLiteral(" (ligne %1)").arg(header.lineNumber);
+        auto *item = new QTreeWidgetItem(tree, {title});
+        item->setFirstColumnSpanned(true);
+        for (const auto &field : header.fields) {
+            // Values that list the circuits or the switching functions: one a line.
+            QString shown = field.second;
+            if (shown.count(QStringLiteral(" : ")) > 1)
+                shown.replace(QStringLiteral(" - "), QStringLiteral("\n"));
+            auto *line = new QTreeWidgetItem(item, {field.first, shown});
+            line->setToolTip(1, field.second);
+        }
     }
     tree->expandAll();
     // The latest campaign is the one worth reading.
@@ -132,7 +142,7 @@ void PlotWindow::updateConfiguration()
 void PlotWindow::updateStatus()
 {
     QStringList parts;
-    const QLocale locale;
+    const QLocale locale(QLocale::French);
     if (!file) {
         parts << QStringLiteral("Aucun fichier");
     } else if (!file->reader().fileExists()) {

@@ -68,9 +68,9 @@ int slicesFor(int ms)
     return (ms + sliceMs - 1) / sliceMs;
 }
 
-bool usable(const QSerialPort *port)
+bool usable(const QIODevice *device)
 {
-    return port && port->isOpen() && !SerialLink::lineLost(port) && !quittingSeen;
+    return device && device->isOpen() && !device->property(lostProperty).toBool() && !quittingSeen;
 }
 
 // A hang-up at the other end (pulled adapter) makes the port report read
@@ -91,7 +91,7 @@ void watchLine(QSerialPort *port)
 }
 
 // Appends one read of at most 199 bytes to `reply`, cut at the first zero byte.
-bool readPiece(QSerialPort *port, QString *reply)
+bool readPiece(QIODevice *port, QString *reply)
 {
     char buffer[receiveBufferSize];
     const qint64 n = port->readLine(buffer, receiveBufferSize);
@@ -152,7 +152,11 @@ bool lineLost(const QSerialPort *port)
 
 int wireTimeMs(const QSerialPort *port, int bytes)
 {
-    const qint32 baud = port ? port->baudRate() : 0;
+    return wireTimeMs(port ? port->baudRate() : 0, bytes);
+}
+
+int wireTimeMs(qint32 baud, int bytes)
+{
     if (baud <= 0 || bytes <= 0)
         return 0;
     return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
@@ -169,16 +173,16 @@ int sendCommand(QSerialPort *port, const QString &command)
     return written == line.size() ? 0 : -1;
 }
 
-QString readReply(QSerialPort *port, int commandBytes)
+QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, bool (*waitOneSlice)())
 {
     if (!usable(port))
         return QString();
 
     // Waiting for the first byte: the quiet slices, plus the time the command
     // itself takes on the wire at slow rates. Input already waiting costs no wait.
-    const int firstBudget = quietSlices + slicesFor(wireTimeMs(port, commandBytes));
-    for (int slice = 0; port->bytesAvailable() == 0 && slice < firstBudget; ++slice) {
-        if (!waitSlice() || !usable(port))
+    const int firstBudget = quietSlices + slicesFor(wireTimeMs(baud, commandBytes));
+    for (int waited = 0; port->bytesAvailable() == 0 && waited < firstBudget; ++waited) {
+        if (!waitOneSlice() || !usable(port))
             return QString();
     }
     if (port->bytesAvailable() == 0)
@@ -191,11 +195,11 @@ QString readReply(QSerialPort *port, int commandBytes)
     // Completing the line: a reply that keeps arriving at line speed is read
     // whole; one that stops ends the wait after the quiet slices without a new
     // byte; a line that never ends is cut at the overall bound.
-    const int bound = quietSlices + slicesFor(wireTimeMs(port, longestLineBytes));
+    const int bound = quietSlices + slicesFor(wireTimeMs(baud, longestLineBytes));
     int quiet = 0;
-    for (int slice = 0; !reply.contains(QLatin1Char('\n')) && quiet < quietSlices && slice < bound;
-         ++slice) {
-        if (!waitSlice() || !usable(port))
+    for (int waited = 0; !reply.contains(QLatin1Char('\n')) && quiet < quietSlices && waited < bound;
+         ++waited) {
+        if (!waitOneSlice() || !usable(port))
             break;
         if (port->bytesAvailable() != 0 && readPiece(port, &reply))
             quiet = 0;
@@ -203,6 +207,11 @@ QString readReply(QSerialPort *port, int commandBytes)
             ++quiet;
     }
     return reply;
+}
+
+QString readReply(QSerialPort *port, int commandBytes)
+{
+    return readReplyFrom(port, port ? port->baudRate() : 0, commandBytes, waitSlice);
 }
 
 QString runQuery(QSerialPort *port, const QString &mnemonic)

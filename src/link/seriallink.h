@@ -4,6 +4,7 @@
 #include <QString>
 #include <memory>
 
+class QIODevice;
 class QSerialPort;
 
 // The controller's acknowledge/enquiry transaction on one serial line.
@@ -25,6 +26,11 @@ int sendCommand(QSerialPort *port, const QString &command);
 // added to the wait for the first byte.
 QString readReply(QSerialPort *port, int commandBytes = 0);
 
+// The same reading on any device at `baud`, with `slice` as the unit of
+// waiting (it returns false to abandon the wait). The link passes its 10 ms
+// event-loop slice; a test or a fuzzer can feed the device from its own.
+QString readReplyFrom(QIODevice *device, qint32 baud, int commandBytes, bool (*slice)());
+
 // Mnemonic, ACK, ENQ, data line. Returns the data line without CR/LF, or "-1"
 // when there is no usable port or the controller did not acknowledge.
 QString runQuery(QSerialPort *port, const QString &mnemonic);
@@ -39,6 +45,7 @@ bool quitting();
 
 // Wire time of `bytes` bytes at the port's rate, 10 bits per byte, in milliseconds.
 int wireTimeMs(const QSerialPort *port, int bytes);
+int wireTimeMs(qint32 baud, int bytes);
 
 } // namespace SerialLink
 

@@ -205,9 +205,9 @@ void TestSerialLink::lineSettings()
     port = SerialLink::openSerialPort(std::move(port), sim->portPath(), text);
     QVERIFY(port);
     const ControllerSim::LineSettings line = sim->lineSettings();
+    // A pty keeps 8 data bits and no parity whatever the host asks, so only
+    // the rate, the stop bits and the flow control show the host's choice.
     QCOMPARE(line.baud, baud);
-    QCOMPARE(line.dataBits, 8);
-    QCOMPARE(line.parity, false);
     QCOMPARE(line.stopBits, 1);
     QCOMPARE(line.hwFlow, false);
     QCOMPARE(line.swFlow, false);

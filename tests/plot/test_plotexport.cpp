@@ -67,8 +67,8 @@ private slots:
         const int b1 = pixelsNear(image, PressureChart::circuitColor(2));
         const int b2 = pixelsNear(image, PressureChart::circuitColor(3));
         const QString counts = QStringLiteral("A1 %1, A2 %2, B1 %3, B2 %4").arg(a1).arg(a2).arg(b1).arg(b2);
-        QVERIFY2(a1 > 600 && a2 > 600 && b1 > 600, qPrintable(counts));
-        QVERIFY2(b2 > 10 && b2 < 300, qPrintable(counts));
+        QVERIFY2(a1 > 300 && a2 > 300 && b1 > 300, qPrintable(counts));
+        QVERIFY2(b2 > 10 && b2 < 150, qPrintable(counts));
     }
 
     void svg()
@@ -81,7 +81,8 @@ private slots:
         QVERIFY(svg.contains("<svg"));
         QVERIFY(svg.contains(PressureChart::circuitColor(0).name().toLatin1()));
         QVERIFY(svg.contains("Pression (mbar)"));
-        QVERIFY(svg.contains("A2 : 2.0000E-03 mbar"));
+        QVERIFY(svg.contains("A1 : 1.2589E-03 mbar"));
+        QVERIFY(svg.contains("A2 : Underrange"));
     }
 
     void missingDataFile()

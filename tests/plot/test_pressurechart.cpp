@@ -122,6 +122,7 @@ private slots:
         QByteArray bytes = Fixture::campaign(40);
         bytes.replace("\t1.0000E+01\t", "\t0.0000E+00\t"); // A1's reading 20 is zero
         f.show(bytes);
+        QCoreApplication::processEvents(); // the legend lays out its new entries
         QCOMPARE(f.chart->segmentCount(0), 2);  // broken by the zero
         QCOMPARE(f.chart->segmentCount(1), 10); // "Underrange" every fourth reading
         QCOMPARE(f.chart->segmentCount(2), 2);  // "-1" twice
@@ -135,7 +136,7 @@ private slots:
                     QVERIFY2(std::isfinite(p.y()) && p.y() > 0, qPrintable(QString::number(p.y())));
                 points += pool[i]->count();
                 // One legend entry per circuit.
-                QCOMPARE(f.chart->legend()->markers(pool[i]).first()->isVisible(), i == 0);
+                QVERIFY2(f.chart->legend()->markers(pool[i]).first()->isVisible() == (i == 0), qPrintable(QStringLiteral("circuit %1 series %2").arg(c).arg(i)));
                 QCOMPARE(pool[i]->pen().color(), PressureChart::circuitColor(c));
             }
             QCOMPARE(points, QList<int>({39, 30, 38, 0})[c]);
@@ -222,16 +223,19 @@ private slots:
         QVERIFY(tree);
         QCOMPARE(tree->topLevelItemCount(), 1);
         QTreeWidgetItem *campaign = tree->topLevelItem(0);
-        QCOMPARE(campaign->text(0), QStringLiteral("Campagne du 15/06/2009 14:03:27"));
+        QCOMPARE(campaign->text(0), QStringLiteral("Campagne du 15/06/2009 14:03:27 (ligne 1)"));
         QCOMPARE(campaign->childCount(), 16);
         QCOMPARE(campaign->child(4)->text(0), QStringLiteral("Display Unit"));
         QCOMPARE(campaign->child(4)->text(1), QStringLiteral("mbar"));
         QCOMPARE(campaign->child(15)->text(0), QStringLiteral("Slot ID's"));
+        // A list of circuits shows one circuit a line; the start keeps its " - ".
+        QCOMPARE(campaign->child(14)->text(1).count('\n'), 3);
+        QCOMPARE(campaign->child(0)->text(1), QStringLiteral("15/06/2009 - 14:03:27"));
 
         // A second campaign appended to the file shows up beside the first.
         QVERIFY(Fixture::writeFile(name, Fixture::campaign(2, Fixture::start().addSecs(100)), QIODevice::Append));
         QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 2, 5000);
-        QCOMPARE(tree->topLevelItem(1)->text(1), QStringLiteral("ligne %1").arg(19 + 20 + 1));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Campagne du 15/06/2009 14:05:07 (ligne %1)").arg(19 + 20 + 1));
         // The curve breaks where the second campaign starts.
         QTRY_COMPARE_WITH_TIMEOUT(window.chart()->segmentCount(0), 2, 5000);
         QCOMPARE(window.chart()->circuitSeries(0)[0]->count(), 20);
@@ -248,8 +252,8 @@ private slots:
         const QDateTime at = Fixture::start().addSecs(3600);
         QVERIFY(Fixture::writeFile(name, Fixture::dataLine(at, 3600, {"6.5E-06", "1", "1", "1"}), QIODevice::Append));
         // Generous bound: this catches a window that never updates.
-        QTRY_COMPARE_WITH_TIMEOUT(window.chart()->circuitSeries(0)[0]->points().last(),
-                                  QPointF(double(at.toMSecsSinceEpoch()), 6.5e-6), 5000);
+        const QPointF latest(double(at.toMSecsSinceEpoch()), 6.5e-6);
+        QTRY_VERIFY_WITH_TIMEOUT(window.chart()->circuitSeries(0)[0]->points().value(5) == latest, 5000);
         QCOMPARE(window.chart()->legendText(0), QStringLiteral("A1 : 6.5E-06 mbar"));
     }
 
@@ -281,7 +285,7 @@ private slots:
         window.openFile(name);
         auto *tree = window.findChild<QTreeWidget *>("configurationTree");
         QCOMPARE(tree->topLevelItemCount(), 1);
-        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Sans en-tête"));
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Sans en-tête (1 mesure)"));
         QCOMPARE(window.chart()->pressureAxis()->titleText(), QStringLiteral("Pression"));
     }
 };

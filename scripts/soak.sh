@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Set-up and build, then the long soak: 100 000 cycles against the simulated
+# controller at full speed (about two and a half hours: each transaction still
+# waits in whole 10 ms slices), and the idle CPU measured over a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+TPG300_SOAK_CYCLES="${TPG300_SOAK_CYCLES:-100000}" TPG300_SOAK_IDLE_SECONDS="${TPG300_SOAK_IDLE_SECONDS:-60}" \
+    QT_QPA_PLATFORM=offscreen build/tests/test_soak

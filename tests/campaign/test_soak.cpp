@@ -1,0 +1,124 @@
+// Many cycles in a row against the simulated controller at full speed: every
+// line lands whole, and neither memory nor open files grow. The cycle count
+// and the idle measurement come from the environment, so that the long soak
+// (scripts/soak.sh) and the short one in the test suite are the same code.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "fixture.h"
+
+namespace {
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+long residentKiB()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int openFiles()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+class TestSoak : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void idleCpu();
+    void manyCycles();
+};
+
+// The idle program, pacing thread polling: next to no CPU.
+void TestSoak::idleCpu()
+{
+    CampaignFixture f;
+    QVERIFY(f.setUp());
+    const int seconds = envInt("TPG300_SOAK_IDLE_SECONDS", 3);
+    QTest::qWait(200);
+    // A plain event loop, as the program runs it (QTest::qWait polls).
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    const double before = cpuSeconds();
+    loop.exec();
+    const double share = (cpuSeconds() - before) / seconds;
+    qInfo("idle CPU: %.4f %% of a core over %d s", share * 100, seconds);
+    QVERIFY2(share < 0.005, qPrintable(QString::number(share)));
+}
+
+void TestSoak::manyCycles()
+{
+    CampaignFixture f;
+    QVERIFY(f.setUp());
+    const int cycles = envInt("TPG300_SOAK_CYCLES", 300);
+    f.sim->setBaud(1000000); // the line as fast as the pty goes
+    f.sim->setLatencyMs(0);
+    f.window->parametresDialog.lineEdit->setText("3600"); // only the cycles driven here
+    f.clickStart();
+    TPG300 &w = *f.window;
+
+    const int warmUp = qMin(100, cycles / 3);
+    long rssAfterWarmUp = 0;
+    int filesAfterWarmUp = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= cycles; ++i) {
+        w.runMeasurementCycle();
+        if (i % 1000 == 0)
+            f.sim->clearTranscript(); // the simulator's record, not the logger's
+        if (i == warmUp) {
+            f.sim->clearTranscript();
+            rssAfterWarmUp = residentKiB();
+            filesAfterWarmUp = openFiles();
+        }
+    }
+    f.sim->clearTranscript();
+    qInfo("%d cycles in %.1f s; resident %ld -> %ld KiB; open files %d -> %d", cycles,
+          clock.elapsed() / 1000.0, rssAfterWarmUp, residentKiB(), filesAfterWarmUp, openFiles());
+
+    QCOMPARE(w.cycleCount, cycles);
+    QCOMPARE(openFiles(), filesAfterWarmUp);
+    QVERIFY2(residentKiB() - rssAfterWarmUp < 4096, "resident memory grew");
+
+    // Header, two empty lines, column header, the start's line, then one line per cycle.
+    const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
+    QCOMPARE(lines.size(), 20 + cycles);
+    const QRegularExpression wellFormed(
+        "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\t\\d+\\t[0-9.E+-]+\\t[0-9.E+-]+\\tUnderrange\\tNo hardware$");
+    qint64 previous = 0;
+    for (int i = 20; i < lines.size(); ++i) {
+        QVERIFY2(wellFormed.match(lines[i]).hasMatch(), qPrintable(QString::number(i) + ": " + lines[i]));
+        const qint64 elapsed = lines[i].section('\t', 1, 1).toLongLong();
+        QVERIFY(elapsed >= previous);
+        previous = elapsed;
+    }
+}
+
+QTEST_MAIN(TestSoak)
+#include "test_soak.moc"
