@@ -2,6 +2,7 @@
 # Set-up, build, then the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+# The package list adds the desktop-entry and metainfo validators.
+scripts/setup.sh package
 cd build
 ctest --output-on-failure -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --timeout 600

@@ -25,10 +25,12 @@ QString newestDataFile()
     return QString();
 }
 
-bool exporting(int argc, char *argv[])
+// An export or the help needs no screen.
+bool needsNoScreen(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--png", 5) == 0 || std::strncmp(argv[i], "--svg", 5) == 0)
+        if (std::strncmp(argv[i], "--png", 5) == 0 || std::strncmp(argv[i], "--svg", 5) == 0
+            || std::strncmp(argv[i], "--help", 6) == 0 || std::strcmp(argv[i], "-h") == 0)
             return true;
     }
     return false;
@@ -44,8 +46,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
-    // An export needs no screen.
-    if (exporting(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (needsNoScreen(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);

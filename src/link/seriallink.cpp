@@ -1,5 +1,6 @@
 #include "seriallink.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
@@ -58,8 +59,13 @@ bool waitSlice()
         loop.quit();
     });
     loop.exec(QEventLoop::AllEvents);
-    if (!timedOut)
+    if (!timedOut) {
         quittingSeen = true;
+    } else {
+        // A quit posted during this slice (the last window closed) would be
+        // discarded by the next slice's QEventLoop::exec: deliver it now.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    }
     return timedOut;
 }
 

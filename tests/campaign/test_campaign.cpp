@@ -5,7 +5,11 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <functional>
+
 #include "fixture.h"
+
+Q_DECLARE_METATYPE(std::function<QString(TPG300 &)>)
 
 class TestCampaign : public QObject
 {
@@ -24,6 +28,8 @@ private slots:
     void init();
     void cleanup();
 
+    void queriesFail_data();
+    void queriesFail();
     void firstStart();
     void startAtLineSpeed_data();
     void startAtLineSpeed();
@@ -52,6 +58,48 @@ void TestCampaign::init()
 void TestCampaign::cleanup()
 {
     f.reset();
+}
+
+// Every query gives "-1" without a port (at once, nothing sent) and when the
+// controller refuses the mnemonic (no enquiry follows).
+void TestCampaign::queriesFail_data()
+{
+    QTest::addColumn<QString>("mnemonic");
+    QTest::addColumn<std::function<QString(TPG300 &)>>("query");
+    using Q = std::function<QString(TPG300 &)>;
+    QTest::newRow("PA1") << "PA1" << Q([](TPG300 &w) { return w.readPressure("A1"); });
+    QTest::newRow("PC1") << "PC1" << Q([](TPG300 &w) { return w.readPressure("C1"); });
+    QTest::newRow("PNR") << "PNR" << Q([](TPG300 &w) { return w.queryProgramNumber(); });
+    QTest::newRow("COD") << "COD" << Q([](TPG300 &w) { return w.queryCodeLock(); });
+    QTest::newRow("ERR") << "ERR" << Q([](TPG300 &w) { return w.queryErrorStatus(); });
+    QTest::newRow("UNI") << "UNI" << Q([](TPG300 &w) { return w.queryDisplayUnit(); });
+    QTest::newRow("PUC") << "PUC" << Q([](TPG300 &w) { return w.queryUnderrangeControl(); });
+    QTest::newRow("TID") << "TID" << Q([](TPG300 &w) { return w.querySlotIdentification(); });
+    QTest::newRow("SPA") << "SPA" << Q([](TPG300 &w) { return w.querySetPoint("A"); });
+    QTest::newRow("SPS") << "SPS" << Q([](TPG300 &w) { return w.querySwitchingFunctionStatus(); });
+    QTest::newRow("SEN") << "SEN" << Q([](TPG300 &w) { return w.querySensorOnOff(); });
+    QTest::newRow("FIL") << "FIL" << Q([](TPG300 &w) { return w.queryFilterTime(); });
+}
+
+void TestCampaign::queriesFail()
+{
+    QFETCH(QString, mnemonic);
+    QFETCH(std::function<QString(TPG300 &)>, query);
+    TPG300 &w = *f->window;
+    QVERIFY(!w.port);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(query(w), QString("-1"));
+    QVERIFY(clock.elapsed() < 50);
+
+    f->clickStart();
+    f->sim->clearTranscript();
+    ControllerSim::Fault nak;
+    nak.kind = ControllerSim::FaultKind::Nak;
+    f->sim->setFault("*", nak);
+    QCOMPARE(query(w), QString("-1"));
+    QTest::qWait(50);
+    QCOMPARE(f->sim->receivedLines(), QStringList{mnemonic}); // the mnemonic went out, no enquiry
 }
 
 void TestCampaign::firstStart()

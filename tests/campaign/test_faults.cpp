@@ -1,7 +1,6 @@
 // A campaign under faults of the line, the controller and the disk: no crash,
 // no busy core, no damaged line, and real values again once the fault is gone.
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -67,6 +66,7 @@ private slots:
     void lineThatNeverEnds();
     void enquiryNeverAnswered();
     void fullDisk();
+    void readOnlyDataDirectory();
 };
 
 void TestFaults::init()
@@ -218,12 +218,8 @@ void TestFaults::fullDisk()
     // A fresh campaign directory whose data/ is a tiny file system of its own.
     QVERIFY(QDir("data").removeRecursively());
     QVERIFY(QDir().mkdir("data"));
-    const QString mountPoint = QDir("data").absolutePath();
-    QVERIFY(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tpg300-data", mountPoint}) == 0);
-    struct Unmount {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount{mountPoint};
+    ScopedTmpfs disk;
+    QVERIFY(disk.mount("data", "64k"));
 
     f->window->parametresDialog.lineEdit->setText("3600"); // only the cycles run here
     f->clickStart();
@@ -257,6 +253,29 @@ void TestFaults::fullDisk()
     checkTable(linesDuring + 1 - 19);
     QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
     QCOMPARE(w.lineEdit_1_8->text(), QString("121"));
+}
+
+void TestFaults::readOnlyDataDirectory()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to mount a file system read-only (root writes through permissions)");
+    QVERIFY(QDir("data").removeRecursively());
+    QVERIFY(QDir().mkdir("data"));
+    ScopedTmpfs disk;
+    QVERIFY(disk.mount("data", "1m"));
+    f->window->parametresDialog.lineEdit->setText("3600");
+    f->clickStart();
+    TPG300 &w = *f->window;
+    const QByteArray before = CampaignFixture::bytes(w.dataFileName);
+    QVERIFY(disk.remount("ro"));
+    w.runMeasurementCycle();
+    w.runMeasurementCycle();
+    QCOMPARE(CampaignFixture::bytes(w.dataFileName), before);
+    QCOMPARE(w.lineEdit_1_8->text(), QString("2")); // the campaign goes on
+    QVERIFY(disk.remount("rw"));
+    w.runMeasurementCycle();
+    checkTable(2);
+    QCOMPARE(w.lineEdit_1_8->text(), QString("3"));
 }
 
 QTEST_MAIN(TestFaults)

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Set-up and build, then the Debian package build/tpg300-logger_<version>_<arch>.deb,
+# to be installed with: sudo apt install ./build/tpg300-logger_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh package
+cd build
+# Only the package being made, so that the install command matches one file.
+rm -f tpg300-logger_*.deb
+cpack -G DEB
+echo "Install it with: sudo apt install ./build/$(ls tpg300-logger_*.deb)"
