@@ -86,7 +86,9 @@ int main(int argc, char *argv[])
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     auto *chart = new PressureChart;
+    QChart *placeholder = view.chart(); // released, not deleted, by setChart()
     view.setChart(chart);
+    delete placeholder;
     QApplication::processEvents();
     const auto paint = [&] {
         QPainter painter(&image);

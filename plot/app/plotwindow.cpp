@@ -20,7 +20,10 @@ PlotWindow::PlotWindow(QWidget *parent)
     , statusText(new QLabel)
 {
     ui->setupUi(this);
+    // setChart() releases the view's own empty chart without deleting it.
+    QChart *placeholder = ui->plotView->chart();
     ui->plotView->setChart(pressureChart);
+    delete placeholder;
     ui->splitter->setStretchFactor(0, 4);
     ui->splitter->setStretchFactor(1, 1);
     ui->splitter->setSizes({780, 460});

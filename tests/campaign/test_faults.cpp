@@ -4,20 +4,14 @@
 #include <QSerialPort>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "fixture.h"
+#include "processstats.h"
 
 namespace {
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using ProcessStats::cpuSeconds;
 
 // CPU time the whole process spends while its event loop runs for `ms`.
 double cpuWhileIdle(int ms)

@@ -8,10 +8,8 @@
 #include <QTimer>
 #include <QRegularExpression>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "fixture.h"
+#include "processstats.h"
 
 namespace {
 
@@ -22,27 +20,9 @@ int envInt(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-long residentKiB()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-int openFiles()
-{
-    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using ProcessStats::cpuSeconds;
+using ProcessStats::openFiles;
+using ProcessStats::residentKiB;
 
 } // namespace
 

@@ -5,22 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include "controllersim.h"
+#include "processstats.h"
 #include "seriallink.h"
 
-namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
+using ProcessStats::cpuSeconds;
 
 class TestSerialLink : public QObject
 {

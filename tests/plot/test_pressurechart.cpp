@@ -17,7 +17,9 @@ class ChartFixture
 public:
     ChartFixture()
     {
+        QChart *placeholder = view.chart(); // released, not deleted, by setChart()
         view.setChart(chart);
+        delete placeholder;
         view.resize(1000, 600);
         view.show();
         QCoreApplication::processEvents();
