@@ -12,6 +12,13 @@ namespace {
 
 const QString monitorArrow = QStringLiteral(" ==> ");
 const QString fileColon = QStringLiteral(" : ");
+const char *const circuits[] = {"A1", "A2", "B1", "B2"};
+
+// The date and time of the start line, the header and the current field.
+QString displayStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+}
 
 } // namespace
 
@@ -73,7 +80,7 @@ void TPG300::runStartSequence()
     dataFileName = DataFiles::dataFileName(t);
     textEdit_1_1->insertPlainText(QStringLiteral("./") + dataFileName + QStringLiteral("\n"));
     textEdit_1_1->insertPlainText(QStringLiteral("./") + QLatin1String(DataFiles::currentValuesFileName));
-    const QString startText = t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+    const QString startText = displayStamp(t);
     lineEdit_1_7->setText(startText);
 
     DataFiles::DataFile file(dataFileName);
@@ -107,8 +114,8 @@ void TPG300::runStartSequence()
         file.writeLine(labels[i] + fileColon + value);
     }
 
+    // Each field shows its reading as soon as it is read.
     QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
-    static const char *const circuits[] = {"A1", "A2", "B1", "B2"};
     QStringList pressures;
     for (int i = 0; i < 4; ++i) {
         pressures << readPressure(QLatin1String(circuits[i]));
@@ -136,7 +143,7 @@ void TPG300::runCycle()
     const QDateTime m = QDateTime::currentDateTime();
     const qint64 elapsed = startTime.secsTo(m);
 
-    static const char *const circuits[] = {"A1", "A2", "B1", "B2"};
+    // All four are read before anything is shown.
     QStringList pressures;
     for (const char *circuit : circuits)
         pressures << readPressure(QLatin1String(circuit));
@@ -147,7 +154,7 @@ void TPG300::runCycle()
     lineEdit_1_2->setText(pressures[1]);
     lineEdit_1_3->setText(pressures[2]);
     lineEdit_1_4->setText(pressures[3]);
-    lineEdit_1_7->setText(m.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss")));
+    lineEdit_1_7->setText(displayStamp(m));
 
     DataFiles::appendDataLine(dataFileName, DataFiles::dataLine(m, elapsed, pressures));
     DataFiles::writeCurrentValues(QLatin1String(DataFiles::currentValuesFileName),
