@@ -28,10 +28,7 @@ cmake --build build-asan -j"$jobs"
     cd build-asan
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     export ASAN_OPTIONS=detect_leaks=1
-    ctest --output-on-failure -j"$ctest_jobs" -E '^test_soak$'
-    # The soak checks that resident memory stays flat; ASan's quarantine keeps
-    # freed blocks resident on purpose, so it is off for that test alone.
-    ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0 ctest --output-on-failure -R '^test_soak$'
+    ctest --output-on-failure -j"$ctest_jobs"
 )
 
 echo "== ThreadSanitizer: the pacing-thread tests (build-tsan/)"

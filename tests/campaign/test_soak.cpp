@@ -21,6 +21,7 @@ int envInt(const char *name, int fallback)
 }
 
 using ProcessStats::cpuSeconds;
+using ProcessStats::heapInUse;
 using ProcessStats::openFiles;
 using ProcessStats::residentKiB;
 
@@ -63,28 +64,42 @@ void TestSoak::manyCycles()
     f.clickStart();
     TPG300 &w = *f.window;
 
-    const int warmUp = qMin(100, cycles / 3);
+    const int warmUp = cycles >= 300 ? 100 : 50;
     long rssAfterWarmUp = 0;
+    qint64 heapAfterWarmUp = 0;
     int filesAfterWarmUp = 0;
     QElapsedTimer clock;
     clock.start();
     for (int i = 1; i <= cycles; ++i) {
         w.runMeasurementCycle();
-        if (i % 1000 == 0)
-            f.sim->clearTranscript(); // the simulator's record, not the logger's
-        if (i == warmUp) {
+        // The simulator's record lives in this process too: kept short, so
+        // that it weighs the same at both measurements.
+        if (i % 50 == 0)
             f.sim->clearTranscript();
+        if (i == warmUp) {
             rssAfterWarmUp = residentKiB();
+            heapAfterWarmUp = heapInUse();
             filesAfterWarmUp = openFiles();
         }
     }
     f.sim->clearTranscript();
-    qInfo("%d cycles in %.1f s; resident %ld -> %ld KiB; open files %d -> %d", cycles,
-          clock.elapsed() / 1000.0, rssAfterWarmUp, residentKiB(), filesAfterWarmUp, openFiles());
+    qInfo("%d cycles in %.1f s; heap in use %lld -> %lld KiB; resident %ld -> %ld KiB; open files %d -> %d",
+          cycles, clock.elapsed() / 1000.0, heapAfterWarmUp / 1024, heapInUse() / 1024, rssAfterWarmUp,
+          residentKiB(), filesAfterWarmUp, openFiles());
 
     QCOMPARE(w.cycleCount, cycles);
     QCOMPARE(openFiles(), filesAfterWarmUp);
-    QVERIFY2(residentKiB() - rssAfterWarmUp < 4096, "resident memory grew");
+    // Nothing is kept per cycle: neither the heap in use nor the resident
+    // size grows beyond a small margin for the allocator's own bookkeeping.
+#ifndef __SANITIZE_ADDRESS__
+    QVERIFY2(heapInUse() - heapAfterWarmUp < 256 * 1024, "heap in use grew");
+    QVERIFY2(residentKiB() - rssAfterWarmUp < 2048, "resident memory grew");
+#else
+    // AddressSanitizer's allocator keeps freed memory aside and glibc's
+    // counters do not see it: memory is checked by the ordinary build.
+    Q_UNUSED(heapAfterWarmUp);
+    Q_UNUSED(rssAfterWarmUp);
+#endif
 
     // Header, two empty lines, column header, the start's line, then one line per cycle.
     const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
