@@ -12,22 +12,31 @@ namespace {
 
 constexpr int minimumDelaySeconds = 5;
 
-} // namespace
-
-std::optional<SerialSettings> loadSerialSettings(const QString &path)
+// The first `count` lines of a settings file (missing lines read as empty),
+// or nothing when there is no file. A file that cannot be opened reads as empty.
+std::optional<QStringList> readLines(const QString &path, int count)
 {
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
-    // A file that cannot be opened simply reads as empty.
     (void)file.open(QIODevice::ReadOnly | QIODevice::Text);
     QTextStream in(&file);
     in.setEncoding(QStringConverter::System);
-    SerialSettings settings;
-    settings.portName = in.readLine();
-    settings.baudIndex = in.readLine().toInt(nullptr, 10);
-    file.close();
-    return settings;
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << in.readLine();
+    return lines;
+}
+
+} // namespace
+
+std::optional<SerialSettings> loadSerialSettings(const QString &path)
+{
+    const std::optional<QStringList> lines = readLines(path, 2);
+    if (!lines)
+        return std::nullopt;
+    // The port name as it stands; an index that is not a number reads as 0.
+    return SerialSettings{lines->at(0), lines->at(1).toInt(nullptr, 10)};
 }
 
 bool saveSerialSettings(const QString &path, const SerialSettings &settings)
@@ -39,15 +48,10 @@ bool saveSerialSettings(const QString &path, const SerialSettings &settings)
 
 std::optional<int> loadMeasurementDelay(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const std::optional<QStringList> lines = readLines(path, 1);
+    if (!lines)
         return std::nullopt;
-    (void)file.open(QIODevice::ReadOnly | QIODevice::Text);
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::System);
-    const int delay = in.readLine().toInt(nullptr, 10);
-    file.close();
-    return delay;
+    return lines->at(0).toInt(nullptr, 10);
 }
 
 bool saveMeasurementDelay(const QString &path, const QString &delayText)
