@@ -76,7 +76,7 @@ int slicesFor(int ms)
 
 bool usable(const QIODevice *device)
 {
-    return device && device->isOpen() && !device->property(lostProperty).toBool() && !quittingSeen;
+    return device && device->isOpen() && !SerialLink::lineLost(device) && !quittingSeen;
 }
 
 // A hang-up at the other end (pulled adapter) makes the port report read
@@ -89,7 +89,7 @@ void watchLine(QSerialPort *port)
                      [port](QSerialPort::SerialPortError error) {
                          if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
                              return; // e.g. a pty refusing modem-line requests: harmless
-                         if (port->property(lostProperty).toBool())
+                         if (SerialLink::lineLost(port))
                              return;
                          port->setProperty(lostProperty, true);
                          QMetaObject::invokeMethod(port, &QSerialPort::close, Qt::QueuedConnection);
@@ -151,14 +151,9 @@ bool quitting()
     return quittingSeen;
 }
 
-bool lineLost(const QSerialPort *port)
+bool lineLost(const QIODevice *port)
 {
     return port && port->property(lostProperty).toBool();
-}
-
-int wireTimeMs(const QSerialPort *port, int bytes)
-{
-    return wireTimeMs(port ? port->baudRate() : 0, bytes);
 }
 
 int wireTimeMs(qint32 baud, int bytes)

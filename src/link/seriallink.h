@@ -37,14 +37,13 @@ QString runQuery(QSerialPort *port, const QString &mnemonic);
 
 // True once the line has been lost (the other end hung up, the adapter was pulled):
 // the port has been closed and must be dropped by its owner.
-bool lineLost(const QSerialPort *port);
+bool lineLost(const QIODevice *port);
 
 // True once a wait found the application quitting: the waits no longer wait,
 // so a sequence in progress must stop instead of logging empty answers.
 bool quitting();
 
-// Wire time of `bytes` bytes at the port's rate, 10 bits per byte, in milliseconds.
-int wireTimeMs(const QSerialPort *port, int bytes);
+// Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds.
 int wireTimeMs(qint32 baud, int bytes);
 
 } // namespace SerialLink

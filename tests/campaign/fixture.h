@@ -5,32 +5,14 @@
 // with known values, and the real window pointed at it.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 #include "controllersim.h"
+#include "scopedtmpfs.h"
 #include "tpg300.h"
-
-// A small tmpfs mounted over a directory for the life of the object (root only).
-struct ScopedTmpfs {
-    QString path;
-    bool mounted = false;
-    bool mount(const QString &directory, const QString &size)
-    {
-        path = QDir(directory).absolutePath();
-        mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=" + size, "tpg300-test", path}) == 0;
-        return mounted;
-    }
-    bool remount(const QString &mode) { return QProcess::execute("mount", {"-o", "remount," + mode, path}) == 0; }
-    ~ScopedTmpfs()
-    {
-        if (mounted)
-            QProcess::execute("umount", {path});
-    }
-};
 
 struct CampaignFixture {
     QTemporaryDir dir;

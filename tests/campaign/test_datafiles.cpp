@@ -2,12 +2,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QProcess>
 #include <QTest>
 
 #include <unistd.h>
 
 #include "datafiles.h"
+#include "scopedtmpfs.h"
 
 class TestDataFiles : public QObject
 {
@@ -126,14 +126,9 @@ void TestDataFiles::fullDisk()
     if (geteuid() != 0)
         QSKIP("needs root to mount a small tmpfs for the full disk");
     QVERIFY(QDir().mkpath("full"));
-    const QString mountPoint = QDir("full").absolutePath();
-    QVERIFY2(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tpg300-full", mountPoint}) == 0,
-             "mount failed");
-    struct Unmount {
-        QString path;
-        ~Unmount() { QProcess::execute("umount", {path}); }
-    } unmount{mountPoint};
-    QVERIFY(QDir::setCurrent(mountPoint));
+    ScopedTmpfs disk;
+    QVERIFY2(disk.mount("full", "64k"), "mount failed");
+    QVERIFY(QDir::setCurrent(disk.path));
     QVERIFY(QDir().mkdir("data"));
 
     const QString name = DataFiles::dataFileName(t);
@@ -149,15 +144,7 @@ void TestDataFiles::fullDisk()
     QCOMPARE(dataBefore.size(), 4096);
 
     // Fill the file system, leaving less room than one line.
-    {
-        QFile filler("filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(512, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
+    QVERIFY(ScopedTmpfs::fillWith("filler"));
     for (int i = 0; i < 3; ++i) {
         DataFiles::appendDataLine(name, DataFiles::dataLine(t.addSecs(5 * i), 10 + i, pressures));
         DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "lost");

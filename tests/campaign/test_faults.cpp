@@ -219,14 +219,7 @@ void TestFaults::fullDisk()
     f->clickStart();
     TPG300 &w = *f->window;
     checkTable(1);
-    QFile filler("data/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(512, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    while (filler.write("x", 1) == 1) {
-    }
-    filler.close();
+    QVERIFY(ScopedTmpfs::fillWith("data/filler"));
     const QByteArray before = CampaignFixture::bytes(w.dataFileName);
     const QByteArray currentBefore = CampaignFixture::bytes("data/data_TPG300_current.txt");
     // Cycles until the data file's last page is full and the disk refuses.
@@ -241,7 +234,7 @@ void TestFaults::fullDisk()
             || CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
     const int linesDuring = CampaignFixture::fileLines(w.dataFileName).size();
 
-    QVERIFY(filler.remove());
+    QVERIFY(QFile::remove("data/filler"));
     w.runMeasurementCycle();
     QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), linesDuring + 1);
     checkTable(linesDuring + 1 - 19);
