@@ -3,21 +3,54 @@
 #include <QByteArray>
 #include <QSerialPort>
 
+#include "decoders.h"
+#include "headerqueries.h"
+
+namespace {
+QString displayStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+}
+} // namespace
+
 TPG300::TPG300(QWidget *parent)
     : QMainWindow(parent)
+    , port(engine.port())
+    , renderThread(engine.renderThread)
 {
     setupUi(this);
     // Never smaller than the layout needs.
     resize(size().expandedTo(minimumSizeHint()));
+
+    // Settings take effect from the dialogs' widgets at the moment they are used.
+    engine.setPortSettingsSource([this] {
+        return CampaignEngine::PortSettings{rs232Dialog.lineEdit->text(), rs232Dialog.comboBox->currentText()};
+    });
+    engine.setDelaySource([this] { return qint64(parametresDialog.measurementDelay()) * 1000; });
+    connect(&parametresDialog, &PARAMETRES::delaySaved, this, [this] { renderThread.delayChanged(); });
+    // The pacing events come through the window, whose cycle forwards to the engine.
     renderThread.owner = this;
-    renderThread.start(QThread::InheritPriority);
+    renderThread.cycle = [this] { runMeasurementCycle(); };
+
+    connect(&engine, &CampaignEngine::monitorCleared, textEdit_2_1, &QTextEdit::clear);
+    connect(&engine, &CampaignEngine::monitorLine, this, &TPG300::appendMonitorLine);
+    connect(&engine, &CampaignEngine::campaignStarted, this, &TPG300::showCampaignStart);
+    connect(&engine, &CampaignEngine::pressureRead, this, [this](int circuit, const QString &text) {
+        QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
+        fields[circuit]->setText(text);
+    });
+    connect(&engine, &CampaignEngine::cycleBegun, this, [this](int n) {
+        cycleCount = n;
+        lineEdit_1_8->setText(QString::number(n));
+    });
+    connect(&engine, &CampaignEngine::readingTaken, this, &TPG300::showReading);
 }
 
 TPG300::~TPG300()
 {
     // The pacing thread asks the delay dialog for its delay: it must be at rest
-    // before the members it uses go away.
-    renderThread.stop();
+    // before the dialog goes away.
+    engine.stopPacing();
 }
 
 void TPG300::on_pushButton_1_1_clicked()
@@ -30,6 +63,37 @@ void TPG300::on_pushButton_1_2_clicked()
     parametresDialog.show();
 }
 
+void TPG300::on_pushButton_1_3_clicked()
+{
+    engine.start();
+}
+
+void TPG300::runMeasurementCycle()
+{
+    engine.runMeasurementCycle();
+}
+
+void TPG300::showCampaignStart(const QDateTime &t, const QString &fileName)
+{
+    lineEdit_1_8->setText(QStringLiteral("0"));
+    cycleCount = 0;
+    startTime = t;
+    lineEdit_1_5->setText(t.toString(QStringLiteral("dd/MM/yyyy")));
+    lineEdit_1_6->setText(t.toString(QStringLiteral("HH:mm:ss")));
+    dataFileName = fileName;
+    textEdit_1_1->insertPlainText(QStringLiteral("./") + dataFileName + QStringLiteral("\n"));
+    textEdit_1_1->insertPlainText(QStringLiteral("./data/data_TPG300_current.txt"));
+    lineEdit_1_7->setText(displayStamp(t));
+}
+
+void TPG300::showReading(const Reading &reading)
+{
+    QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
+    for (int i = 0; i < 4; ++i)
+        fields[i]->setText(reading.pressures.value(i));
+    lineEdit_1_7->setText(displayStamp(reading.moment));
+}
+
 void TPG300::appendMonitorLine(const QString &text)
 {
     // The log holds Latin-1 text only: what Latin-1 cannot hold shows as "?",
@@ -40,4 +104,39 @@ void TPG300::appendMonitorLine(const QString &text)
     if (nul >= 0)
         bytes.truncate(nul);
     textEdit_2_1->insertPlainText(QString::fromLatin1(bytes));
+}
+
+int TPG300::sendCommand(const QString &command)
+{
+    return engine.sendCommand(command);
+}
+
+QString TPG300::readReply()
+{
+    return engine.readReply();
+}
+
+QString TPG300::runQuery(const QString &mnemonic)
+{
+    return engine.runQuery(mnemonic);
+}
+
+QString TPG300::readPressure(const QString &channel)
+{
+    return engine.readPressure(channel);
+}
+
+QString TPG300::queryProgramNumber() { return engine.query("PNR"); }
+QString TPG300::queryCodeLock() { return engine.query("COD"); }
+QString TPG300::queryErrorStatus() { return engine.query("ERR"); }
+QString TPG300::queryDisplayUnit() { return engine.query("UNI"); }
+QString TPG300::queryUnderrangeControl() { return engine.query("PUC"); }
+QString TPG300::querySlotIdentification() { return engine.query("TID"); }
+QString TPG300::querySwitchingFunctionStatus() { return engine.query("SPS"); }
+QString TPG300::querySensorOnOff() { return engine.query("SEN"); }
+QString TPG300::queryFilterTime() { return engine.query("FIL"); }
+
+QString TPG300::querySetPoint(const QString &name)
+{
+    return HeaderQueries::decoded(engine.runQuery(QStringLiteral("SP") + name), Decode::setPoint);
 }

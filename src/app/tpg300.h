@@ -6,17 +6,17 @@
 #include <QString>
 #include <memory>
 
+#include "campaignengine.h"
 #include "parametres.h"
 #include "renderthread.h"
 #include "rs232.h"
-#include "sequenceguard.h"
 #include "ui_TPG300.h"
 
 class QSerialPort;
 
-// The main window: holds the form, both settings dialogs, the serial port, the
-// pacing thread and the state of the running campaign. The link, the queries,
-// the campaign start and the cycle are its operations, all on the GUI thread.
+// The main window: the view of the campaign engine. It holds the form and both
+// settings dialogs, gives the engine its settings, and shows what the engine
+// reports. The link, the queries and the cycle forward to the engine.
 class TPG300 : public QMainWindow, public Ui::TPG300
 {
     Q_OBJECT
@@ -28,12 +28,12 @@ public:
     // The Monitor log, the program's only report channel.
     void appendMonitorLine(const QString &text);
 
-    // Serial link (tpg300_link.cpp).
+    // Serial link.
     int sendCommand(const QString &command);
     QString readReply();
     QString runQuery(const QString &mnemonic);
 
-    // Controller queries (tpg300_queries.cpp).
+    // Controller queries.
     QString readPressure(const QString &channel);
     QString queryProgramNumber();
     QString queryCodeLock();
@@ -46,14 +46,15 @@ public:
     QString querySensorOnOff();
     QString queryFilterTime();
 
-    // One measurement cycle, run on the GUI thread for each pacing event
-    // (tpg300_campaign.cpp).
+    // One measurement cycle, run on the GUI thread for each pacing event.
     void runMeasurementCycle();
 
+    CampaignEngine engine;
     RS232 rs232Dialog;
     PARAMETRES parametresDialog;
-    std::unique_ptr<QSerialPort> port;
-    RenderThread renderThread;
+    // The engine's port and pacing thread; the campaign's members follow the engine.
+    const std::unique_ptr<QSerialPort> &port;
+    RenderThread &renderThread;
     QString dataFileName;
     QDateTime startTime;
     int cycleCount = 0;
@@ -64,21 +65,8 @@ private slots:
     void on_pushButton_1_3_clicked();
 
 private:
-    void runStartSequence();
-    void runCycle();
-    void runDeferred();
-    void dropLostPort();
-    void reconnectLostPort();
-
-    // Keeps start sequences and cycles from running inside one another's waits.
-    SequenceGuard sequences;
-    // Set while a transaction uses the port, so it is never replaced under it.
-    bool inTransaction = false;
-    // The line of the running campaign, to open it again after it was lost
-    // (a pulled cable): the name and rate it was opened with.
-    QString campaignPortName;
-    QString campaignBaudText;
-    bool reconnectWanted = false;
+    void showCampaignStart(const QDateTime &t, const QString &fileName);
+    void showReading(const Reading &reading);
 };
 
 #endif

@@ -6,27 +6,27 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace {
 
-// The unit of waiting: every wait is cut into slices that run a local event
-// loop, so the window repaints and reacts while the controller answers.
-constexpr int sliceMs = 10;
 // A silent controller, or a reply that stopped arriving, ends a wait after
-// this many slices without a new byte.
-constexpr int quietSlices = 30;
+// this long without a new byte.
+constexpr int quietMs = 300;
 // Bounds the wait on a line that never stops sending: at most the wire time
-// of this many bytes on top of the quiet slices.
+// of this many bytes on top of the quiet time.
 constexpr int longestLineBytes = 512;
 // One read stores at most 199 bytes; the byte after them is set to zero.
 constexpr int receiveBufferSize = 200;
+// Lines of noise skipped in one step of a transaction before it gives up.
+constexpr int skippedLinesMax = 4;
+
+constexpr char ack = 0x06;
+constexpr char nak = 0x15;
 
 const char lostProperty[] = "tpg300LineLost";
-
-// Latched when a slice finds the event loops told to end (the application is
-// quitting): from then on every slice would return at once.
-bool quittingSeen = false;
 
 struct Rate {
     const char *text;
@@ -48,35 +48,14 @@ bool rateFromText(const QString &text, qint32 *baud)
     return false;
 }
 
-// Runs one slice. Returns false when the loop was ended from outside, that is
-// when the application is quitting: every later slice would return at once.
-bool waitSlice()
-{
-    QEventLoop loop;
-    bool timedOut = false;
-    QTimer::singleShot(sliceMs, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    loop.exec(QEventLoop::AllEvents);
-    if (!timedOut) {
-        quittingSeen = true;
-    } else {
-        // A quit posted during this slice (the last window closed) would be
-        // discarded by the next slice's QEventLoop::exec: deliver it now.
-        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::Quit);
-    }
-    return timedOut;
-}
-
-int slicesFor(int ms)
-{
-    return (ms + sliceMs - 1) / sliceMs;
-}
-
 bool usable(const QIODevice *device)
 {
-    return device && device->isOpen() && !SerialLink::lineLost(device) && !quittingSeen;
+    return device && device->isOpen() && !SerialLink::lineLost(device);
+}
+
+bool failed(SerialLink::WaitOutcome outcome)
+{
+    return outcome == SerialLink::WaitOutcome::Abandoned || outcome == SerialLink::WaitOutcome::Quitting;
 }
 
 // A hang-up at the other end (pulled adapter) makes the port report read
@@ -96,21 +75,67 @@ void watchLine(QSerialPort *port)
                      });
 }
 
-// Appends one read of at most 199 bytes to `reply`, cut at the first zero byte.
-bool readPiece(QIODevice *port, QString *reply)
+// A reply as it is read: pieces of at most 199 bytes, each cut at its first
+// zero byte. Once a zero byte has been seen the rest of its line is read but
+// dropped, whatever pieces the line happens to arrive in.
+struct ReplyText {
+    QString text;
+    bool cut = false;
+    bool ended = false; // the line end has been read
+
+    bool readPiece(QIODevice *port)
+    {
+        char buffer[receiveBufferSize];
+        const qint64 n = port->readLine(buffer, receiveBufferSize);
+        if (n <= 0)
+            return false;
+        buffer[n] = '\0';
+        const qsizetype kept = qsizetype(std::strlen(buffer));
+        if (!cut)
+            text.append(QString::fromLatin1(buffer, kept));
+        cut = cut || kept < n;
+        ended = ended || std::memchr(buffer, '\n', size_t(n)) != nullptr;
+        return true;
+    }
+};
+
+// Whatever is waiting (the rest of a late or broken reply, noise) belongs to
+// no transaction of ours.
+void discardInput(QIODevice *device)
 {
-    char buffer[receiveBufferSize];
-    const qint64 n = port->readLine(buffer, receiveBufferSize);
-    if (n <= 0)
-        return false;
-    buffer[n] = '\0';
-    reply->append(QString::fromLatin1(buffer, qsizetype(std::strlen(buffer))));
-    return true;
+    if (auto *port = qobject_cast<QSerialPort *>(device))
+        port->clear(QSerialPort::Input);
+    device->skip(device->bytesAvailable());
+}
+
+bool endsLine(const QString &reply)
+{
+    return reply.endsWith(QLatin1Char('\n'));
+}
+
+SerialLink::Waiter portWaiter(QSerialPort *port)
+{
+    return {[port](int ms) { return SerialLink::waitForInput(port, ms); },
+            [] {
+                using namespace std::chrono;
+                return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+            }};
 }
 
 } // namespace
 
 namespace SerialLink {
+
+bool acceptablePortName(const QString &portName)
+{
+    if (portName.isEmpty() || portName.toLocal8Bit().size() >= PATH_MAX)
+        return false;
+    for (const QChar c : portName) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
 
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
                                             const QString &portName, const QString &baudText)
@@ -119,6 +144,10 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
         currentPort->close();
         currentPort.reset();
     }
+    // Checked before the system sees the name: a NUL would cut it short and
+    // leave a lock file that nothing can remove, a CR would be dropped silently.
+    if (!acceptablePortName(portName))
+        return nullptr;
 
     qint32 baud = 0;
     const bool knownRate = rateFromText(baudText, &baud);
@@ -142,13 +171,10 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
     port->setParity(QSerialPort::NoParity);
     port->setDataBits(QSerialPort::Data8);
     port->setStopBits(QSerialPort::OneStop);
+    // A previous holder killed mid-transaction leaves its reply behind.
+    port->clear(QSerialPort::AllDirections);
     watchLine(port.get());
     return port;
-}
-
-bool quitting()
-{
-    return quittingSeen;
 }
 
 bool lineLost(const QIODevice *port)
@@ -163,79 +189,175 @@ int wireTimeMs(qint32 baud, int bytes)
     return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 
-int sendCommand(QSerialPort *port, const QString &command)
+int sendCommand(QIODevice *port, const QString &command)
 {
     if (!usable(port))
         return -1;
     const QString line = command + QLatin1String("\r\n");
     const QByteArray bytes = line.toLatin1();
     const qint64 written = port->write(bytes.constData(), bytes.size());
-    port->flush();
+    if (auto *serial = qobject_cast<QSerialPort *>(port))
+        serial->flush();
     return written == line.size() ? 0 : -1;
 }
 
-QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, bool (*waitOneSlice)())
+WaitOutcome waitForInput(QSerialPort *port, int ms)
 {
     if (!usable(port))
-        return QString();
+        return WaitOutcome::Abandoned;
+    if (port->bytesAvailable() > 0)
+        return WaitOutcome::Arrived;
+    if (ms <= 0)
+        return WaitOutcome::TimedOut;
 
-    // Waiting for the first byte: the quiet slices, plus the time the command
+    // The loop delivers every pending event meanwhile and ends at the first
+    // byte, so a reply costs its wire time and no more.
+    QEventLoop loop;
+    WaitOutcome why = WaitOutcome::Quitting; // kept when the loop was ended from outside
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    const auto end = [&](WaitOutcome outcome) {
+        why = outcome;
+        loop.quit();
+    };
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] { end(WaitOutcome::TimedOut); });
+    QObject::connect(port, &QIODevice::readyRead, &loop, [&] { end(WaitOutcome::Arrived); });
+    QObject::connect(port, &QIODevice::aboutToClose, &loop, [&] { end(WaitOutcome::Abandoned); });
+    timer.start(ms);
+    loop.exec(QEventLoop::AllEvents);
+    if (why != WaitOutcome::Quitting) {
+        // A quit posted during this wait (the last window closed) would be
+        // discarded by the next wait's QEventLoop::exec: deliver it now.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    }
+    if (why != WaitOutcome::Quitting && !usable(port))
+        why = WaitOutcome::Abandoned;
+    return why;
+}
+
+QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Waiter &waiter,
+                      WaitOutcome *outcome)
+{
+    WaitOutcome last = WaitOutcome::TimedOut;
+    if (outcome)
+        *outcome = last;
+    if (!usable(port)) {
+        if (outcome)
+            *outcome = WaitOutcome::Abandoned;
+        return QString();
+    }
+    const auto waitUntil = [&](qint64 deadline) {
+        last = waiter.wait(int(qMax<qint64>(0, deadline - waiter.nowMs())));
+        if (outcome)
+            *outcome = last;
+        return !failed(last) && usable(port);
+    };
+
+    // Waiting for the first byte: the quiet time, plus the time the command
     // itself takes on the wire at slow rates. Input already waiting costs no wait.
-    const int firstBudget = quietSlices + slicesFor(wireTimeMs(baud, commandBytes));
-    for (int waited = 0; port->bytesAvailable() == 0 && waited < firstBudget; ++waited) {
-        if (!waitOneSlice() || !usable(port))
+    const qint64 firstDeadline = waiter.nowMs() + quietMs + wireTimeMs(baud, commandBytes);
+    while (port->bytesAvailable() == 0 && waiter.nowMs() < firstDeadline) {
+        if (!waitUntil(firstDeadline))
             return QString();
     }
-    if (port->bytesAvailable() == 0)
-        return QString();
-
-    QString reply;
-    if (!readPiece(port, &reply))
+    ReplyText reply;
+    if (port->bytesAvailable() == 0 || !reply.readPiece(port))
         return QString();
 
     // Completing the line: a reply that keeps arriving at line speed is read
-    // whole; one that stops ends the wait after the quiet slices without a new
+    // whole; one that stops ends the wait after the quiet time without a new
     // byte; a line that never ends is cut at the overall bound.
-    const int bound = quietSlices + slicesFor(wireTimeMs(baud, longestLineBytes));
-    int quiet = 0;
-    for (int waited = 0; !reply.contains(QLatin1Char('\n')) && quiet < quietSlices && waited < bound;
-         ++waited) {
-        if (!waitOneSlice() || !usable(port))
+    const qint64 bound = waiter.nowMs() + quietMs + wireTimeMs(baud, longestLineBytes);
+    qint64 quietUntil = waiter.nowMs() + quietMs;
+    while (!reply.ended) {
+        if (port->bytesAvailable() != 0 && reply.readPiece(port)) {
+            quietUntil = waiter.nowMs() + quietMs;
+            continue;
+        }
+        const qint64 deadline = qMin(quietUntil, bound);
+        if (waiter.nowMs() >= deadline || !waitUntil(deadline))
             break;
-        if (port->bytesAvailable() != 0 && readPiece(port, &reply))
-            quiet = 0;
-        else
-            ++quiet;
     }
-    return reply;
+    if (outcome && !failed(last))
+        *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
+    return reply.text;
 }
 
-QString readReply(QSerialPort *port, int commandBytes)
+QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const Waiter &waiter,
+                   WaitOutcome *outcome)
 {
-    return readReplyFrom(port, port ? port->baudRate() : 0, commandBytes, waitSlice);
-}
+    const QString failedText = QStringLiteral("-1");
+    WaitOutcome last = WaitOutcome::TimedOut;
+    const auto report = [&] {
+        if (outcome)
+            *outcome = last;
+    };
+    if (!usable(port)) {
+        last = WaitOutcome::Abandoned;
+        report();
+        return failedText;
+    }
 
-QString runQuery(QSerialPort *port, const QString &mnemonic)
-{
-    const QString failed = QStringLiteral("-1");
-    if (!usable(port))
-        return failed;
-
+    discardInput(port);
     sendCommand(port, mnemonic);
-    const QString first = readReply(port, int(mnemonic.size()) + 2);
-    if (!first.contains(QChar(0x06)))
-        return failed;
+    // The acknowledgement: a stray line (noise, the late end of an earlier
+    // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
+    int commandBytes = int(mnemonic.size()) + 2;
+    for (int skipped = 0;; ++skipped) {
+        const QString first = readReplyFrom(port, baud, commandBytes, waiter, &last);
+        commandBytes = 0;
+        if (failed(last)) {
+            report();
+            return failedText;
+        }
+        if (first.contains(QLatin1Char(ack)))
+            break;
+        if (first.contains(QLatin1Char(nak)) || !endsLine(first) || skipped == skippedLinesMax) {
+            report();
+            return failedText;
+        }
+    }
 
     const QString enquiry(QChar(0x05));
     sendCommand(port, enquiry);
-    QString data = readReply(port, int(enquiry.size()) + 2);
-    // A line lost, or a program quitting, during the transaction is a failed
-    // transaction, not an empty answer.
-    if (!usable(port) || quittingSeen)
-        return failed;
+    commandBytes = int(enquiry.size()) + 2;
+    QString data;
+    // A late acknowledgement is never taken for the data line.
+    for (int skipped = 0;; ++skipped) {
+        data = readReplyFrom(port, baud, commandBytes, waiter, &last);
+        commandBytes = 0;
+        if (failed(last)) {
+            report();
+            return failedText;
+        }
+        if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)))
+            break;
+        if (skipped == skippedLinesMax) {
+            data.clear();
+            break;
+        }
+    }
+    // A line lost during the transaction is a failed transaction, not an empty answer.
+    if (!usable(port)) {
+        last = WaitOutcome::Abandoned;
+        report();
+        return failedText;
+    }
+    report();
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     return data;
+}
+
+QString readReply(QSerialPort *port, int commandBytes, WaitOutcome *outcome)
+{
+    return readReplyFrom(port, port ? port->baudRate() : 0, commandBytes, portWaiter(port), outcome);
+}
+
+QString runQuery(QSerialPort *port, const QString &mnemonic, WaitOutcome *outcome)
+{
+    return runQueryOn(port, port ? port->baudRate() : 0, mnemonic, portWaiter(port), outcome);
 }
 
 } // namespace SerialLink

@@ -2,46 +2,74 @@
 #define SERIALLINK_H
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QIODevice;
 class QSerialPort;
 
 // The controller's acknowledge/enquiry transaction on one serial line.
-// Widget-free: everything here works on a QSerialPort that the caller owns.
+// Widget-free: everything here works on a device that the caller owns, and
+// keeps no state of its own between calls.
 namespace SerialLink {
 
+// How a wait for input ended.
+enum class WaitOutcome {
+    Arrived,   // new input is waiting
+    TimedOut,  // nothing came within the time given
+    Abandoned, // the line went away (closed, lost)
+    Quitting,  // the application is ending: no wait waits any more
+};
+
+// The waiting of a reader: `wait` waits up to `ms` for input on the device and
+// returns as soon as some is there; `nowMs` is a monotonic clock. The link
+// waits in nested event loops on the real clock; a test or a fuzzer feeds a
+// device from its own waits on a clock of its own.
+struct Waiter {
+    std::function<WaitOutcome(int ms)> wait;
+    std::function<qint64()> nowMs;
+};
+
 // Closes and destroys `currentPort` (if any), then opens `portName` at the rate
-// named by `baudText` ("300" ... "9600"), 8N1, no flow control.
-// Returns the open port, or nullptr when it cannot be opened.
+// named by `baudText` ("300" ... "9600"), 8N1, no flow control, and discards
+// whatever an earlier holder left in the line's buffers. A name holding a
+// control character or longer than the system's path limit is refused
+// without touching the system. Returns the open port, or nullptr.
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
                                             const QString &portName, const QString &baudText);
 
+// True when `portName` may be handed to the system as a device name.
+bool acceptablePortName(const QString &portName);
+
 // Writes `command` + CR LF and flushes. 0 when every byte was accepted, -1 otherwise
 // (also without a port, or when the line is lost).
-int sendCommand(QSerialPort *port, const QString &command);
+int sendCommand(QIODevice *port, const QString &command);
 
-// Waits, in 10 ms slices that keep the event loop running, for one reply line.
-// `commandBytes` is the length of the command line just sent: its wire time is
-// added to the wait for the first byte.
-QString readReply(QSerialPort *port, int commandBytes = 0);
+// Reads one reply line: waits for its first byte (the quiet time plus the wire
+// time of the `commandBytes` just sent), then for its line end while bytes keep
+// coming. Returns what arrived: a whole line, part of one, or empty text.
+QString readReplyFrom(QIODevice *device, qint32 baud, int commandBytes, const Waiter &wait,
+                      WaitOutcome *outcome = nullptr);
 
-// The same reading on any device at `baud`, with `slice` as the unit of
-// waiting (it returns false to abandon the wait). The link passes its 10 ms
-// event-loop slice; a test or a fuzzer can feed the device from its own.
-QString readReplyFrom(QIODevice *device, qint32 baud, int commandBytes, bool (*slice)());
+// Mnemonic, ACK, ENQ, data line, on any device. Unread input is discarded
+// before the mnemonic; lines that hold neither ACK nor NAK are skipped while
+// the acknowledgement is awaited, and lines holding ACK or NAK are never taken
+// for the data line, so a late or broken reply costs at most its own
+// transaction and the next. Returns the data line without CR/LF, or "-1".
+QString runQueryOn(QIODevice *device, qint32 baud, const QString &mnemonic, const Waiter &wait,
+                   WaitOutcome *outcome = nullptr);
 
-// Mnemonic, ACK, ENQ, data line. Returns the data line without CR/LF, or "-1"
-// when there is no usable port or the controller did not acknowledge.
-QString runQuery(QSerialPort *port, const QString &mnemonic);
+// The same on a serial port, waiting in nested event loops that end as soon
+// as input arrives, so the window keeps repainting and reacting.
+QString readReply(QSerialPort *port, int commandBytes = 0, WaitOutcome *outcome = nullptr);
+QString runQuery(QSerialPort *port, const QString &mnemonic, WaitOutcome *outcome = nullptr);
+
+// One wait on a serial port (used by the two above).
+WaitOutcome waitForInput(QSerialPort *port, int ms);
 
 // True once the line has been lost (the other end hung up, the adapter was pulled):
 // the port has been closed and must be dropped by its owner.
 bool lineLost(const QIODevice *port);
-
-// True once a wait found the application quitting: the waits no longer wait,
-// so a sequence in progress must stop instead of logging empty answers.
-bool quitting();
 
 // Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds.
 int wireTimeMs(qint32 baud, int bytes);

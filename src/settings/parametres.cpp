@@ -41,6 +41,8 @@ int PARAMETRES::measurementDelay() const
 
 void PARAMETRES::on_pushButton_clicked()
 {
-    hide();
+    // Saved before the dialog goes: hiding the last visible window ends the program.
     saveSettings();
+    hide();
+    emit delaySaved();
 }

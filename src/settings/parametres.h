@@ -23,6 +23,10 @@ public:
     // Safe from any thread: it never touches the widget.
     int measurementDelay() const;
 
+signals:
+    // The save button was pressed: the delay in force may have changed.
+    void delaySaved();
+
 private slots:
     void on_pushButton_clicked();
 

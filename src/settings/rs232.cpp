@@ -41,6 +41,7 @@ std::unique_ptr<QSerialPort> RS232::openSerialPort(std::unique_ptr<QSerialPort> 
 
 void RS232::on_pushButton_rs232_clicked()
 {
-    hide();
+    // Saved before the dialog goes: hiding the last visible window ends the program.
     saveSettings();
+    hide();
 }

@@ -1,0 +1,325 @@
+#include "campaignengine.h"
+
+#include <QSerialPort>
+
+#include "datafiles.h"
+#include "decoders.h"
+#include "headerqueries.h"
+
+namespace {
+
+const QString monitorArrow = QStringLiteral(" ==> ");
+const QString fileColon = QStringLiteral(" : ");
+const QString failedText = QStringLiteral("-1");
+
+// The date and time of the start line, the header, the current field and the events.
+QString displayStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+}
+
+bool anyAnswer(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        if (text != failedText)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CampaignEngine::CampaignEngine(QObject *parent)
+    : QObject(parent)
+    , now([] { return QDateTime::currentDateTime(); })
+{
+    renderThread.owner = this;
+    renderThread.cycle = [this] { runMeasurementCycle(); };
+    renderThread.start(QThread::InheritPriority);
+}
+
+CampaignEngine::~CampaignEngine()
+{
+    // The pacing thread asks its delay source: it must be at rest before the
+    // objects the source uses go away.
+    stopPacing();
+}
+
+void CampaignEngine::setPortSettingsSource(std::function<PortSettings()> source)
+{
+    portSettings = std::move(source);
+}
+
+void CampaignEngine::setDelaySource(std::function<qint64()> source)
+{
+    renderThread.setDelaySource(std::move(source));
+}
+
+void CampaignEngine::setClock(std::function<QDateTime()> clock)
+{
+    now = std::move(clock);
+}
+
+void CampaignEngine::stopPacing()
+{
+    renderThread.state = RenderThread::Idle;
+    renderThread.stop();
+}
+
+CampaignStatus CampaignEngine::status() const
+{
+    CampaignStatus s;
+    s.running = running;
+    s.start = campaignStart;
+    s.dataFileName = campaignFile;
+    s.displayUnit = unit;
+    s.cycleCount = cycles;
+    s.lineUp = lineUp && serialPort && serialPort->isOpen();
+    s.failedWrites = failedWrites;
+    s.droppedReadings = droppedReadings;
+    return s;
+}
+
+void CampaignEngine::start()
+{
+    if (quitSeen || !sequences.tryBegin(SequenceGuard::Start))
+        return;
+    runStartSequence();
+    runDeferred();
+}
+
+void CampaignEngine::runMeasurementCycle()
+{
+    if (quitSeen || !sequences.tryBegin(SequenceGuard::Cycle))
+        return;
+    runCycle();
+    runDeferred();
+}
+
+void CampaignEngine::runDeferred()
+{
+    // Whatever was held back while a sequence ran starts now, one at a time.
+    for (SequenceGuard::Kind next = sequences.finish(); next != SequenceGuard::None;
+         next = sequences.finish()) {
+        if (quitSeen)
+            continue; // the program is ending: nothing more starts
+        sequences.tryBegin(next);
+        if (next == SequenceGuard::Start)
+            runStartSequence();
+        else
+            runCycle();
+    }
+}
+
+void CampaignEngine::reportEvent(const QString &text)
+{
+    emit monitorLine(displayStamp(now()) + monitorArrow + text);
+}
+
+// ---- The line ----
+
+void CampaignEngine::adoptPort(std::unique_ptr<QSerialPort> port)
+{
+    serialPort = std::move(port);
+    if (serialPort) {
+        // Queued: the port is never destroyed inside its own notification.
+        connect(serialPort.get(), &QIODevice::aboutToClose, this, &CampaignEngine::onPortClosed,
+                Qt::QueuedConnection);
+    }
+}
+
+void CampaignEngine::onPortClosed()
+{
+    // Only a line that went away on its own; a port replaced by a start is not.
+    if (!serialPort || !SerialLink::lineLost(serialPort.get()))
+        return;
+    if (running && answering) {
+        answering = false;
+        silentEpisode = true;
+        lineUp = false;
+        reportEvent(QStringLiteral("Contrôleur sans réponse"));
+        emit statusChanged(status());
+    }
+    // The port itself is dropped after the transaction that may still be
+    // waiting on it, or at the next cycle.
+}
+
+void CampaignEngine::dropLostPort()
+{
+    // The port of a lost line is already closed; it is destroyed here, never
+    // while a transaction is using it. The campaign goes on without it and
+    // the next cycles try to open the line again.
+    if (serialPort && (SerialLink::lineLost(serialPort.get()) || !serialPort->isOpen())) {
+        serialPort.reset();
+        reconnectWanted = true;
+    }
+}
+
+void CampaignEngine::reconnectLostPort()
+{
+    // One try per cycle, with the campaign's own settings; no wait of its own.
+    if (serialPort || !reconnectWanted)
+        return;
+    adoptPort(SerialLink::openSerialPort(nullptr, campaignPort.name, campaignPort.baudText));
+    if (serialPort)
+        reconnectWanted = false;
+}
+
+void CampaignEngine::noteTransaction(SerialLink::WaitOutcome outcome)
+{
+    if (outcome == SerialLink::WaitOutcome::Quitting)
+        quitSeen = true;
+}
+
+int CampaignEngine::sendCommand(const QString &command)
+{
+    return SerialLink::sendCommand(serialPort.get(), command);
+}
+
+QString CampaignEngine::readReply()
+{
+    SerialLink::WaitOutcome outcome;
+    const QString reply = SerialLink::readReply(serialPort.get(), 0, &outcome);
+    noteTransaction(outcome);
+    return reply;
+}
+
+QString CampaignEngine::runQuery(const QString &mnemonic)
+{
+    if (quitSeen || !serialPort || !serialPort->isOpen() || SerialLink::lineLost(serialPort.get()))
+        return failedText;
+    SerialLink::WaitOutcome outcome;
+    const QString data = SerialLink::runQuery(serialPort.get(), mnemonic, &outcome);
+    noteTransaction(outcome);
+    dropLostPort();
+    return data;
+}
+
+QString CampaignEngine::readPressure(const QString &channel)
+{
+    return HeaderQueries::decoded(runQuery(QStringLiteral("P") + channel), Decode::pressure);
+}
+
+QString CampaignEngine::query(const char *mnemonic)
+{
+    const HeaderQuery *q = HeaderQueries::byMnemonic(mnemonic);
+    if (!q)
+        return failedText;
+    return HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode);
+}
+
+void CampaignEngine::controllerAnswered(bool answered)
+{
+    // Told once per episode, and only in a campaign that had an answer before.
+    if (!answered && answering) {
+        silentEpisode = true;
+        reportEvent(QStringLiteral("Contrôleur sans réponse"));
+    } else if (answered && silentEpisode) {
+        silentEpisode = false;
+        reportEvent(QStringLiteral("Contrôleur de nouveau joignable"));
+    }
+    answering = answered;
+    lineUp = answered;
+}
+
+// ---- The start sequence ----
+
+void CampaignEngine::runStartSequence()
+{
+    emit monitorCleared();
+    emit monitorLine(QStringLiteral("Ouverture du port de communication"));
+
+    const PortSettings settings = portSettings ? portSettings() : PortSettings{};
+    serialPort.reset();
+    adoptPort(SerialLink::openSerialPort(nullptr, settings.name, settings.baudText));
+    reconnectWanted = false;
+    if (!serialPort) {
+        emit monitorLine(QStringLiteral("==> Erreur de connexion"));
+        renderThread.state = RenderThread::Idle;
+        running = false;
+        lineUp = false;
+        emit statusChanged(status());
+        emit startFinished(false);
+        return;
+    }
+    campaignPort = settings;
+    cycles = 0;
+    answering = false;
+    silentEpisode = false;
+
+    // One start instant for every date and time the start shows or writes.
+    const QDateTime t = now();
+    campaignStart = t;
+    campaignFile = DataFiles::dataFileName(t);
+    running = true;
+    emit campaignStarted(t, campaignFile);
+
+    const QString startText = displayStamp(t);
+    DataFiles::DataFile file(campaignFile);
+    emit monitorLine(DataFiles::startLabel() + monitorArrow + startText);
+    file.writeLine(DataFiles::startLabel() + fileColon + startText);
+
+    bool answered = false;
+    for (const HeaderQuery &q : HeaderQueries::all) {
+        const QString value = HeaderQueries::decoded(runQuery(QLatin1String(q.mnemonic)), q.decode);
+        // A program that is quitting gets no answers any more: write no made-up values.
+        if (quitSeen)
+            return;
+        answered = answered || value != failedText;
+        if (q.decode == Decode::displayUnit)
+            unit = value;
+        emit monitorLine(QLatin1String(q.label) + monitorArrow + value);
+        file.writeLine(QLatin1String(q.label) + fileColon + value);
+    }
+
+    // Each field shows its reading as soon as it is read.
+    QStringList pressures;
+    for (int i = 0; i < 4; ++i) {
+        pressures << readPressure(QLatin1String(Pressure::circuitNames[i]));
+        emit pressureRead(i, pressures.last());
+    }
+    if (quitSeen)
+        return;
+
+    file.writeLine(QString());
+    file.writeLine(QString());
+    file.writeLine(DataFiles::columnHeader());
+    file.writeLine(DataFiles::dataLine(t, 0, pressures));
+    DataFiles::writeCurrentValues(QLatin1String(DataFiles::currentValuesFileName),
+                                  DataFiles::currentValues(t, pressures));
+
+    answering = answered || anyAnswer(pressures);
+    lineUp = anyAnswer(pressures);
+    renderThread.state = RenderThread::Pacing;
+    emit readingTaken({t, 0, pressures});
+    emit statusChanged(status());
+    emit startFinished(true);
+}
+
+// ---- The cycle ----
+
+void CampaignEngine::runCycle()
+{
+    dropLostPort();
+    reconnectLostPort();
+    ++cycles;
+    emit cycleBegun(cycles);
+
+    const QDateTime m = now();
+    const qint64 elapsed = campaignStart.secsTo(m);
+
+    // All four are read before anything is shown.
+    QStringList pressures;
+    for (const char *circuit : Pressure::circuitNames)
+        pressures << readPressure(QLatin1String(circuit));
+    if (quitSeen)
+        return;
+
+    if (running)
+        controllerAnswered(anyAnswer(pressures));
+    DataFiles::appendDataLine(campaignFile, DataFiles::dataLine(m, elapsed, pressures));
+    DataFiles::writeCurrentValues(QLatin1String(DataFiles::currentValuesFileName),
+                                  DataFiles::currentValues(m, pressures));
+    emit readingTaken({m, elapsed, pressures});
+    emit statusChanged(status());
+}

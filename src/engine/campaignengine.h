@@ -1,0 +1,124 @@
+#ifndef CAMPAIGNENGINE_H
+#define CAMPAIGNENGINE_H
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "reading.h"
+#include "renderthread.h"
+#include "sequenceguard.h"
+#include "seriallink.h"
+
+class QSerialPort;
+struct HeaderQuery;
+
+// The measurement campaign without a window: the serial line, the queries,
+// the start sequence, the pacing thread, the cycle and the two data files.
+// Runs under QCoreApplication as well as under the window; reports everything
+// through signals and never touches a widget. All on the main thread, except
+// the pacing thread, which only posts its cycle events here.
+class CampaignEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct PortSettings {
+        QString name;
+        QString baudText; // "300" ... "9600", or empty for none selected
+    };
+
+    explicit CampaignEngine(QObject *parent = nullptr);
+    ~CampaignEngine() override;
+
+    // Where the engine takes its settings, at the moment it uses them: the
+    // port at each start, the delay (milliseconds, asked on the pacing
+    // thread) before each wait. The clock gives the moments written to the files.
+    void setPortSettingsSource(std::function<PortSettings()> source);
+    void setDelaySource(std::function<qint64()> source);
+    void setClock(std::function<QDateTime()> clock);
+
+    // "Démarrage": a new campaign in place of the running one. Held back while
+    // a start or a cycle is in progress, and run right after it.
+    void start();
+    // One measurement cycle, as each pacing event runs it.
+    void runMeasurementCycle();
+    // Stops the pacing thread for good (the program is ending).
+    void stopPacing();
+
+    // The serial link and the queries, on the campaign's port.
+    int sendCommand(const QString &command);
+    QString readReply();
+    QString runQuery(const QString &mnemonic);
+    QString readPressure(const QString &channel);
+    QString query(const char *mnemonic); // one of the header parameters, decoded
+
+    // The campaign's state.
+    const std::unique_ptr<QSerialPort> &port() const { return serialPort; }
+    QDateTime startTime() const { return campaignStart; }
+    QString dataFileName() const { return campaignFile; }
+    int cycleCount() const { return cycles; }
+    CampaignStatus status() const;
+    // True once a wait found the application ending: nothing starts any more.
+    bool quitting() const { return quitSeen; }
+
+    RenderThread renderThread;
+
+signals:
+    // The Monitor: cleared at each start, then one line per event.
+    void monitorCleared();
+    void monitorLine(const QString &text);
+    // A start opened the port and took its start instant (the cycle count is 0).
+    void campaignStarted(const QDateTime &start, const QString &dataFileName);
+    // During a start, each pressure as soon as it is read (circuit 0..3).
+    void pressureRead(int circuit, const QString &text);
+    // A cycle began: its number.
+    void cycleBegun(int cycleCount);
+    // A reading reached the files (the start's and each cycle's).
+    void readingTaken(const Reading &reading);
+    // A start ended: true when it opened the port and armed the pacing.
+    void startFinished(bool ok);
+    void statusChanged(const CampaignStatus &status);
+
+private:
+    void runStartSequence();
+    void runCycle();
+    void runDeferred();
+    // An event line on the Monitor, prefixed by its moment.
+    void reportEvent(const QString &text);
+    void noteTransaction(SerialLink::WaitOutcome outcome);
+    void dropLostPort();
+    void reconnectLostPort();
+    void onPortClosed();
+    void controllerAnswered(bool answered);
+    void adoptPort(std::unique_ptr<QSerialPort> port);
+
+    std::function<PortSettings()> portSettings;
+    std::function<QDateTime()> now;
+
+    std::unique_ptr<QSerialPort> serialPort;
+    SequenceGuard sequences;
+    bool quitSeen = false;
+
+    QDateTime campaignStart;
+    QString campaignFile;
+    int cycles = 0;
+    bool running = false;
+    QString unit;
+
+    // The line of the running campaign, to open it again after it was lost.
+    PortSettings campaignPort;
+    bool reconnectWanted = false;
+
+    // The controller's answers, for the events of a running campaign.
+    bool answering = false;  // the latest reading (or the start) had an answer
+    bool silentEpisode = false; // "Contrôleur sans réponse" told, not yet its end
+    bool lineUp = false;
+    qint64 failedWrites = 0;
+    qint64 droppedReadings = 0;
+};
+
+#endif
