@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "appicon.h"
+#include "lastwindowwatch.h"
 #include "tpg300.h"
 
 int main(int argc, char *argv[])
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     if (style)
         window.setStyle(style);
     window.show();
+    const LastWindowWatch watch;
 
     // The program ends normally however the event loop ended.
     (void)app.exec();

@@ -1,0 +1,76 @@
+// tpg300-logd: the logger as a service, without a window.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+#include "logservice.h"
+#include "unixsignals.h"
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "tpg300-logd : %s\n", text.toUtf8().constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tpg300-logd"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Enregistreur TPG 300 sans fenêtre : lit config/ dans le dossier de travail, démarre une "
+        "campagne au lancement et écrit les mêmes fichiers data/ que la fenêtre. Les lignes du "
+        "Moniteur vont sur la sortie standard. SIGTERM ou SIGINT : fin ; SIGHUP : relit les "
+        "réglages et démarre une nouvelle campagne."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Affiche cette aide."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Affiche la version."));
+    const QCommandLineOption dirOption(QStringLiteral("dir"),
+                                       QStringLiteral("Dossier de travail (par défaut : le dossier courant)."),
+                                       QStringLiteral("DOSSIER"));
+    const QCommandLineOption httpOption(
+        QStringLiteral("http"),
+        QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
+                       "(par exemple 127.0.0.1:9300)."),
+        QStringLiteral("ADRESSE:PORT"));
+    parser.addOptions({helpOption, versionOption, dirOption, httpOption});
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(parser.errorText() + QStringLiteral(" (voir --help)"));
+        return 2;
+    }
+    if (parser.isSet(helpOption)) {
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        std::puts("tpg300-logd " TPG300_VERSION);
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
+        return 2;
+    }
+    if (parser.isSet(dirOption) && !QDir::setCurrent(parser.value(dirOption))) {
+        printError(QStringLiteral("dossier inaccessible : %1").arg(parser.value(dirOption)));
+        return 1;
+    }
+
+    LogService service;
+    UnixSignals unixSignals;
+    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&unixSignals, &UnixSignals::hangUp, &service, &LogService::restart,
+                     Qt::QueuedConnection);
+    // Started from the event loop, so that a signal during the first start ends it too.
+    QMetaObject::invokeMethod(&service, &LogService::begin, Qt::QueuedConnection);
+    (void)app.exec();
+    service.end();
+    return 0;
+}
