@@ -1,0 +1,63 @@
+// The window and the daemon, each on its own simulated controller holding the
+// same values, write the same files, time fields aside.
+#include <QApplication>
+
+#include "../campaign/fixture.h"
+#include "logdfixture.h"
+
+class TestSameFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowAndDaemonAgree();
+};
+
+namespace {
+
+// A data file's lines with their time fields blanked: header line 1's moment,
+// and each table line's moment and elapsed seconds.
+QStringList withoutTimes(QStringList lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0)
+            lines[i] = lines[i].section(" : ", 0, 0);
+        else if (i >= 19)
+            lines[i] = lines[i].section('\t', 2);
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestSameFiles::windowAndDaemonAgree()
+{
+    LogdFixture d;
+    QVERIFY(d.prepare(5));
+    QVERIFY(d.startSim());
+    for (const auto &[mnemonic, value] : CampaignFixture::values())
+        d.sim->setValue(mnemonic, value);
+    QVERIFY(d.startLogd());
+
+    CampaignFixture w;
+    QVERIFY(w.setUp());
+    w.window->parametresDialog.lineEdit->setText("3600"); // its one cycle is run by hand
+    w.clickStart();
+    w.window->runMeasurementCycle();
+    QVERIFY(d.waitForLines(21, 15000));
+
+    const QStringList windowFile = CampaignFixture::fileLines(w.window->dataFileName);
+    const QStringList daemonFile = d.fileLines("data/" + d.dataFiles().last());
+    QCOMPARE(windowFile.size(), 21);
+    QCOMPARE(withoutTimes(daemonFile.mid(0, 21)), withoutTimes(windowFile));
+    const QStringList windowCurrent = CampaignFixture::fileLines("data/data_TPG300_current.txt");
+    const QStringList daemonCurrent = d.fileLines("data/data_TPG300_current.txt");
+    QCOMPARE(daemonCurrent.size(), 5);
+    QCOMPARE(daemonCurrent.mid(1), windowCurrent.mid(1));
+    QCOMPARE(daemonCurrent[0].section('\t', 0, 1), windowCurrent[0].section('\t', 0, 1));
+    // And the window's Monitor is the daemon's standard output, moments aside.
+    QCOMPARE(d.monitorLines().mid(0, 17), w.monitorLines());
+}
+
+QTEST_MAIN(TestSameFiles)
+#include "test_samefiles.moc"

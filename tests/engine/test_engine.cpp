@@ -1,0 +1,213 @@
+// The campaign engine alone: no widget, a simulated controller on a pty, and
+// delays in milliseconds so that cycles come quickly.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+
+#include "campaignengine.h"
+#include "controllersim.h"
+
+namespace {
+
+const QRegularExpression eventLine(R"(^\d\d/\d\d/\d\d\d\d - \d\d:\d\d:\d\d ==> (.*)$)");
+
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(f.readAll()).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QTemporaryDir ttyDir;
+    std::unique_ptr<ControllerSim> sim;
+    std::unique_ptr<CampaignEngine> engine;
+    std::atomic<qint64> delayMs{60000};
+    QStringList monitor;
+
+    // The events only: Monitor lines that carry a moment.
+    QStringList events() const
+    {
+        QStringList texts;
+        for (const QString &line : monitor) {
+            const auto m = eventLine.match(line);
+            if (m.hasMatch())
+                texts << m.captured(1);
+        }
+        return texts;
+    }
+    void cycles(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            engine->runMeasurementCycle();
+    }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startReportsInOrder();
+    void pacedCycles();
+    void noEventInHealthyCampaign();
+    void silentControllerEpisode();
+    void lostLineEpisode();
+    void noEventAfterFailedStart();
+    void delayChange_data();
+    void delayChange();
+};
+
+void TestEngine::init()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QDir().mkpath("data");
+    ControllerSim::Options options;
+    options.linkPath = ttyDir.filePath("tty");
+    sim = std::make_unique<ControllerSim>(options);
+    QVERIFY(sim->start());
+    delayMs = 60000;
+    engine = std::make_unique<CampaignEngine>();
+    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), "9600"}; });
+    engine->setDelaySource([this] { return delayMs.load(); });
+    monitor.clear();
+    connect(engine.get(), &CampaignEngine::monitorCleared, this, [this] { monitor.clear(); });
+    connect(engine.get(), &CampaignEngine::monitorLine, this, [this](const QString &l) { monitor << l; });
+}
+
+void TestEngine::cleanup()
+{
+    engine.reset();
+    sim.reset();
+    QDir(dir.path() + "/data").removeRecursively();
+}
+
+void TestEngine::startReportsInOrder()
+{
+    QStringList order;
+    connect(engine.get(), &CampaignEngine::monitorCleared, this, [&] { order << "cleared"; });
+    connect(engine.get(), &CampaignEngine::campaignStarted, this, [&] { order << "started"; });
+    connect(engine.get(), &CampaignEngine::pressureRead, this, [&](int c) { order << QString("p%1").arg(c); });
+    connect(engine.get(), &CampaignEngine::readingTaken, this, [&] { order << "reading"; });
+    connect(engine.get(), &CampaignEngine::startFinished, this, [&](bool ok) { order << (ok ? "ok" : "failed"); });
+    engine->start();
+    QCOMPARE(order, (QStringList{"cleared", "started", "p0", "p1", "p2", "p3", "reading", "ok"}));
+    QCOMPARE(monitor.size(), 17);
+    QCOMPARE(engine->renderThread.state.load(), int(RenderThread::Pacing));
+    QCOMPARE(fileLines(engine->dataFileName()).size(), 20);
+    const CampaignStatus s = engine->status();
+    QVERIFY(s.running && s.lineUp);
+    QCOMPARE(s.displayUnit, QString("mbar"));
+    QCOMPARE(s.dataFileName, engine->dataFileName());
+}
+
+void TestEngine::pacedCycles()
+{
+    delayMs = 150;
+    QSignalSpy readings(engine.get(), &CampaignEngine::readingTaken);
+    engine->start();
+    // The pacing thread's events run the cycles on this thread.
+    QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 4, 10000);
+    QVERIFY(engine->cycleCount() >= 3);
+    const QStringList lines = fileLines(engine->dataFileName());
+    QCOMPARE(lines.size(), 19 + readings.size());
+    QCOMPARE(fileLines("data/data_TPG300_current.txt").size(), 5);
+}
+
+void TestEngine::noEventInHealthyCampaign()
+{
+    engine->start();
+    cycles(3);
+    QCOMPARE(events(), QStringList());
+    QCOMPARE(monitor.size(), 17);
+}
+
+void TestEngine::silentControllerEpisode()
+{
+    engine->start();
+    sim->stopAfterTransactions(0); // switched off
+    cycles(3);
+    QCOMPARE(events(), QStringList{"Contrôleur sans réponse"});
+    QVERIFY(!engine->status().lineUp);
+    sim->switchOn();
+    cycles(2);
+    QCOMPARE(events(), (QStringList{"Contrôleur sans réponse", "Contrôleur de nouveau joignable"}));
+    // A second episode is told again.
+    sim->stopAfterTransactions(0);
+    cycles(1);
+    QCOMPARE(events().count("Contrôleur sans réponse"), 2);
+}
+
+void TestEngine::lostLineEpisode()
+{
+    engine->start();
+    sim->hangUp();
+    // Told when the line goes, not at the next cycle.
+    QTRY_COMPARE_WITH_TIMEOUT(events(), QStringList{"Contrôleur sans réponse"}, 5000);
+    cycles(2); // still out: nothing more
+    QCOMPARE(events(), QStringList{"Contrôleur sans réponse"});
+    QVERIFY(sim->comeBack());
+    cycles(1);
+    QCOMPARE(events(), (QStringList{"Contrôleur sans réponse", "Contrôleur de nouveau joignable"}));
+    QCOMPARE(fileLines(engine->dataFileName()).last().split('\t').mid(2).contains("-1"), false);
+}
+
+void TestEngine::noEventAfterFailedStart()
+{
+    engine->start();
+    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/dev/no-such-tpg300", "9600"}; });
+    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
+    engine->start();
+    QCOMPARE(finished.takeFirst().at(0).toBool(), false);
+    // The leftover cycle reads nothing and tells nothing.
+    cycles(1);
+    QCOMPARE(monitor, (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
+    QCOMPARE(fileLines(engine->dataFileName()).last().split('\t').mid(2), (QStringList{"-1", "-1", "-1", "-1"}));
+    QVERIFY(!engine->status().running);
+}
+
+void TestEngine::delayChange_data()
+{
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("after");
+    QTest::newRow("shorter") << qint64(60000) << qint64(1500);
+    QTest::newRow("longer") << qint64(1500) << qint64(4000);
+}
+
+void TestEngine::delayChange()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, after);
+    delayMs = before;
+    QSignalSpy readings(engine.get(), &CampaignEngine::readingTaken);
+    QElapsedTimer sinceStart;
+    engine->start();
+    sinceStart.start(); // pacing begins with the start's end
+    QTest::qWait(500);
+    delayMs = after;
+    engine->renderThread.delayChanged();
+    // The new delay counts from the start, not from the change.
+    QTRY_COMPARE_WITH_TIMEOUT(readings.size(), 2, int(after) + 5000);
+    const qint64 at = sinceStart.elapsed();
+    QVERIFY2(at >= after - 100, qPrintable(QString::number(at)));
+    QVERIFY2(at < after + 1500, qPrintable(QString::number(at)));
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"
