@@ -91,6 +91,7 @@ private slots:
     void currentValuesOnlyFailing();
     void fileRemovedStartsAgainWithHeader();
     void newCampaignWhileBacklogWaits();
+    void newCampaignTellsEndOfOpenEpisode();
     void sameSecondCampaignsShareFile();
     void fullDisk_data();
     void fullDisk();
@@ -303,6 +304,33 @@ void TestCampaignRecorder::newCampaignWhileBacklogWaits()
     QCOMPARE(bytes(currentName), second.current());
     QCOMPARE(events.size(), 3);
     QCOMPARE(events[2][0].toString(), QString::fromUtf8("Enregistrement r\xc3\xa9tabli : ./") + secondName);
+}
+
+// The previous campaign's episode ends in the new one: its Monitor is told,
+// with the readings lost before it began.
+void TestCampaignRecorder::newCampaignTellsEndOfOpenEpisode()
+{
+    QVERIFY(QDir("data").removeRecursively());
+    CampaignRecorder r;
+    r.setBacklogLimit(2);
+    QSignalSpy events(&r, &CampaignRecorder::recordingEvent);
+    Campaign first;
+    r.begin(fileName);
+    first.addHeader(r, 0, 16);
+    for (int i = 0; i < 5; ++i)
+        first.read(r, i);
+    QCOMPARE(events.size(), 1);
+
+    QVERIFY(QDir().mkdir("data"));
+    const QString secondName = DataFiles::dataFileName(t0.addSecs(60));
+    r.begin(secondName);
+    r.addHeaderLine("Date et heure");
+    QCOMPARE(bytes(fileName), first.file(3));
+    QCOMPARE(bytes(secondName), QByteArray("Date et heure\n"));
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events[1][0].toString(),
+             QString::fromUtf8("Enregistrement r\xc3\xa9tabli : ./") + secondName + " (3 mesures perdues)");
+    QCOMPARE(r.droppedReadings(), 3);
 }
 
 void TestCampaignRecorder::sameSecondCampaignsShareFile()
