@@ -2,6 +2,8 @@
 
 #include "textfile.h"
 
+#include <unistd.h>
+
 namespace DataFiles {
 
 const char currentValuesFileName[] = "data/data_TPG300_current.txt";
@@ -90,31 +92,60 @@ DataFile::DataFile(const QString &fileName)
     file.open(QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered);
     stream.setDevice(&file);
     useLocaleEncoding(stream);
+    synced = file.size();
 }
 
-void DataFile::writeLine(const QString &line)
+bool DataFile::writeLine(const QString &line)
+{
+    return write(line) && sync();
+}
+
+bool DataFile::write(const QString &line)
 {
     if (!file.isOpen())
-        return;
-    // A line that cannot be written whole (a full disk) is taken back, so the
-    // file never holds half a line that the next measurement would run into.
+        return false;
     const qint64 before = file.size();
     stream << line << Qt::endl;
-    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
-        file.resize(before);
-        file.unsetError();
-        stream.resetStatus();
+    if (stream.status() == QTextStream::Ok && file.error() == QFileDevice::NoError)
+        return true;
+    // Taken back, so that the next measurement does not run into half a line.
+    file.resize(before);
+    file.unsetError();
+    stream.resetStatus();
+    return false;
+}
+
+bool DataFile::sync()
+{
+    if (!file.isOpen())
+        return false;
+    if (::fdatasync(file.handle()) == 0) {
+        synced = file.size();
+        return true;
     }
+    // What the device did not confirm may be lost at the next power cut or
+    // never reach it: take it all back, for the caller to write again.
+    file.resize(synced);
+    file.unsetError();
+    return false;
 }
 
-void appendDataLine(const QString &fileName, const QString &line)
+bool DataFile::truncate(qint64 size)
 {
-    DataFile(fileName).writeLine(line);
+    if (!file.isOpen() || !file.resize(size))
+        return false;
+    synced = qMin(synced, size);
+    return true;
 }
 
-void writeCurrentValues(const QString &fileName, const QString &content)
+bool appendDataLine(const QString &fileName, const QString &line)
 {
-    TextFile::replace(fileName, content);
+    return DataFile(fileName).writeLine(line);
+}
+
+bool writeCurrentValues(const QString &fileName, const QString &content)
+{
+    return TextFile::replace(fileName, content);
 }
 
 } // namespace DataFiles

@@ -108,13 +108,13 @@ void TestDataFiles::currentValuesReplacedWhole()
 void TestDataFiles::noDataDirectory()
 {
     QVERIFY(QDir("data").removeRecursively());
-    DataFiles::DataFile(DataFiles::dataFileName(t)).writeLine("lost");
-    DataFiles::appendDataLine(DataFiles::dataFileName(t), "lost");
-    DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "lost");
+    QVERIFY(!DataFiles::DataFile(DataFiles::dataFileName(t)).writeLine("lost"));
+    QVERIFY(!DataFiles::appendDataLine(DataFiles::dataFileName(t), "lost"));
+    QVERIFY(!DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "lost"));
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     // Once the directory is there, the next write goes through.
     QVERIFY(QDir().mkdir("data"));
-    DataFiles::appendDataLine(DataFiles::dataFileName(t), "back");
+    QVERIFY(DataFiles::appendDataLine(DataFiles::dataFileName(t), "back"));
     QCOMPARE(bytes(DataFiles::dataFileName(t)), QByteArray("back\n"));
 }
 
@@ -146,18 +146,18 @@ void TestDataFiles::fullDisk()
     // Fill the file system, leaving less room than one line.
     QVERIFY(ScopedTmpfs::fillWith("filler"));
     for (int i = 0; i < 3; ++i) {
-        DataFiles::appendDataLine(name, DataFiles::dataLine(t.addSecs(5 * i), 10 + i, pressures));
-        DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "lost");
-        DataFiles::DataFile(name).writeLine("Code lock : 0");
+        QVERIFY(!DataFiles::appendDataLine(name, DataFiles::dataLine(t.addSecs(5 * i), 10 + i, pressures)));
+        QVERIFY(!DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "lost"));
+        QVERIFY(!DataFiles::DataFile(name).writeLine("Code lock : 0"));
     }
     QCOMPARE(bytes(name).size(), dataBefore.size());
     QCOMPARE(bytes(name), dataBefore);
     QCOMPARE(bytes(DataFiles::currentValuesFileName), currentBefore);
 
     QVERIFY(QFile::remove("filler"));
-    DataFiles::appendDataLine(name, "back");
+    QVERIFY(DataFiles::appendDataLine(name, "back"));
     QCOMPARE(bytes(name), dataBefore + "back\n");
-    DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "new");
+    QVERIFY(DataFiles::writeCurrentValues(DataFiles::currentValuesFileName, "new"));
     QCOMPARE(bytes(DataFiles::currentValuesFileName), QByteArray("new"));
     QVERIFY(QDir::setCurrent(dir.path()));
 }

@@ -1,0 +1,184 @@
+#include "campaignrecorder.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+#include "datafiles.h"
+
+CampaignRecorder::CampaignRecorder(QObject *parent)
+    : QObject(parent)
+    , currentValuesFile(QLatin1String(DataFiles::currentValuesFileName))
+{
+}
+
+void CampaignRecorder::setCurrentValuesFileName(const QString &fileName)
+{
+    currentValuesFile = fileName;
+}
+
+void CampaignRecorder::setBacklogLimit(int lines)
+{
+    limit = qMax(1, lines);
+    while (pendingCount > limit)
+        dropOldest();
+}
+
+QString CampaignRecorder::dataFileName() const
+{
+    return journals.empty() ? QString() : journals.back().fileName;
+}
+
+void CampaignRecorder::begin(const QString &dataFileName)
+{
+    // Earlier campaigns whose files are incomplete keep their place in front
+    // of the new one.
+    forgetFinishedCampaigns(journals.size());
+    Journal journal;
+    journal.fileName = dataFileName;
+    journals.push_back(journal);
+    // The new campaign's Monitor starts empty: an episode still open is told
+    // again, under the new file's name, at its next failed write.
+    announced = false;
+}
+
+void CampaignRecorder::addHeaderLine(const QString &line)
+{
+    if (journals.empty())
+        return;
+    journals.back().header << line;
+    flush();
+}
+
+void CampaignRecorder::addReading(const QDateTime &measured, qint64 elapsedSeconds,
+                                  const QStringList &pressures)
+{
+    if (journals.empty())
+        return;
+    Journal &journal = journals.back();
+    if (!journal.headerClosed) {
+        journal.header << QString() << QString() << DataFiles::columnHeader();
+        journal.headerClosed = true;
+    }
+    journal.lines.push_back(DataFiles::dataLine(measured, elapsedSeconds, pressures));
+    ++pendingCount;
+    // Only the latest reading is worth writing to the current-values file.
+    pendingCurrentValues = DataFiles::currentValues(measured, pressures);
+    flush();
+    // Bounded only after trying, so that nothing is dropped that could be written.
+    while (pendingCount > limit)
+        dropOldest();
+}
+
+bool CampaignRecorder::flush()
+{
+    bool failed = false;
+    // Two campaigns started within one second share a file: the later one's
+    // lines wait until the earlier one's are in.
+    QSet<QString> blocked;
+    for (Journal &journal : journals) {
+        if (blocked.contains(journal.fileName))
+            continue;
+        if (!writeJournal(journal)) {
+            ++failures;
+            failed = true;
+            blocked.insert(journal.fileName);
+        }
+    }
+    forgetFinishedCampaigns(journals.size() - 1);
+
+    if (!pendingCurrentValues.isNull()) {
+        if (DataFiles::writeCurrentValues(currentValuesFile, pendingCurrentValues)) {
+            pendingCurrentValues = QString();
+        } else {
+            ++failures;
+            failed = true;
+        }
+    }
+    reportEpisode(failed);
+    return !failed;
+}
+
+bool CampaignRecorder::writeJournal(Journal &journal)
+{
+    if (journal.complete())
+        return true;
+    // A file we wrote to that is gone (removed, or its directory replaced)
+    // starts again with the header, like any file created late.
+    if (journal.knownSize > 0 && !QFileInfo::exists(journal.fileName)) {
+        journal.headerWritten = 0;
+        journal.knownSize = -1;
+    }
+    DataFiles::DataFile file(journal.fileName);
+    if (!file.isOpen())
+        return false;
+    // A line that failed and could not be taken back (the truncation refused
+    // as well) is cut off before anything follows it.
+    if (journal.knownSize >= 0 && file.size() > journal.knownSize && !file.truncate(journal.knownSize))
+        return false;
+
+    int header = journal.headerWritten;
+    std::size_t lines = 0;
+    bool written = true;
+    while (written && header < journal.header.size()) {
+        written = file.write(journal.header.at(header));
+        header += written;
+    }
+    while (written && lines < journal.lines.size()) {
+        written = file.write(journal.lines[lines]);
+        lines += written;
+    }
+    // One sync for the whole run: a long backlog is written in one go.
+    if (header == journal.headerWritten && lines == 0)
+        return false;
+    if (!file.sync())
+        return false;
+    journal.headerWritten = header;
+    journal.lines.erase(journal.lines.begin(), journal.lines.begin() + qsizetype(lines));
+    pendingCount -= int(lines);
+    journal.knownSize = file.size();
+    return written;
+}
+
+void CampaignRecorder::forgetFinishedCampaigns(std::size_t earlierThan)
+{
+    // Only the campaigns before `earlierThan`: the current one stays even when complete.
+    const auto end = journals.begin() + qsizetype(qMin(earlierThan, journals.size()));
+    journals.erase(std::remove_if(journals.begin(), end, [](const Journal &j) { return j.complete(); }), end);
+}
+
+void CampaignRecorder::dropOldest()
+{
+    for (Journal &journal : journals) {
+        if (!journal.lines.empty()) {
+            journal.lines.pop_front();
+            --pendingCount;
+            ++dropped;
+            ++episodeDropped;
+            return;
+        }
+    }
+}
+
+void CampaignRecorder::reportEpisode(bool failed)
+{
+    const QString file = QStringLiteral("./") + dataFileName();
+    if (failed) {
+        failing = true;
+        if (!announced) {
+            announced = true;
+            emit recordingEvent(QStringLiteral("Enregistrement impossible : ") + file);
+        }
+        return;
+    }
+    if (!failing)
+        return;
+    QString text = QStringLiteral("Enregistrement rétabli : ") + file;
+    if (episodeDropped > 0)
+        text += QStringLiteral(" (%1 mesures perdues)").arg(episodeDropped);
+    failing = false;
+    announced = false;
+    episodeDropped = 0;
+    emit recordingEvent(text);
+}
