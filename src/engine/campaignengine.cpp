@@ -5,6 +5,7 @@
 #include "datafiles.h"
 #include "decoders.h"
 #include "headerqueries.h"
+#include "textfile.h"
 
 namespace {
 
@@ -33,6 +34,11 @@ CampaignEngine::CampaignEngine(QObject *parent)
     : QObject(parent)
     , now([] { return QDateTime::currentDateTime(); })
 {
+    // What an interrupted write of an earlier run left behind.
+    TextFile::removeStrayTemporaries(QStringLiteral("data"));
+    TextFile::removeStrayTemporaries(QStringLiteral("config"));
+    connect(&recorder, &CampaignRecorder::recordingEvent, this, &CampaignEngine::reportEvent);
+
     renderThread.owner = this;
     renderThread.cycle = [this] { runMeasurementCycle(); };
     renderThread.start(QThread::InheritPriority);
@@ -75,8 +81,8 @@ CampaignStatus CampaignEngine::status() const
     s.displayUnit = unit;
     s.cycleCount = cycles;
     s.lineUp = lineUp && serialPort && serialPort->isOpen();
-    s.failedWrites = failedWrites;
-    s.droppedReadings = droppedReadings;
+    s.failedWrites = recorder.failedWrites();
+    s.droppedReadings = recorder.droppedReadings();
     return s;
 }
 
@@ -227,6 +233,19 @@ void CampaignEngine::controllerAnswered(bool answered)
 void CampaignEngine::runStartSequence()
 {
     emit monitorCleared();
+    // Another logger writing into the same data/ would mix two controllers'
+    // values in one current-values file: this one touches nothing.
+    if (folderClaim.claim() == FolderClaim::Result::HeldByOther) {
+        emit monitorLine(QStringLiteral("==> Dossier data utilisé par un autre enregistreur"));
+        serialPort.reset();
+        reconnectWanted = false;
+        renderThread.state = RenderThread::Idle;
+        running = false;
+        lineUp = false;
+        emit statusChanged(status());
+        emit startFinished(false);
+        return;
+    }
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
@@ -255,9 +274,9 @@ void CampaignEngine::runStartSequence()
     emit campaignStarted(t, campaignFile);
 
     const QString startText = displayStamp(t);
-    DataFiles::DataFile file(campaignFile);
+    recorder.begin(campaignFile);
     emit monitorLine(DataFiles::startLabel() + monitorArrow + startText);
-    file.writeLine(DataFiles::startLabel() + fileColon + startText);
+    recorder.addHeaderLine(DataFiles::startLabel() + fileColon + startText);
 
     bool answered = false;
     for (const HeaderQuery &q : HeaderQueries::all) {
@@ -269,7 +288,7 @@ void CampaignEngine::runStartSequence()
         if (q.decode == Decode::displayUnit)
             unit = value;
         emit monitorLine(QLatin1String(q.label) + monitorArrow + value);
-        file.writeLine(QLatin1String(q.label) + fileColon + value);
+        recorder.addHeaderLine(QLatin1String(q.label) + fileColon + value);
     }
 
     // Each field shows its reading as soon as it is read.
@@ -281,12 +300,8 @@ void CampaignEngine::runStartSequence()
     if (quitSeen)
         return;
 
-    file.writeLine(QString());
-    file.writeLine(QString());
-    file.writeLine(DataFiles::columnHeader());
-    file.writeLine(DataFiles::dataLine(t, 0, pressures));
-    DataFiles::writeCurrentValues(QLatin1String(DataFiles::currentValuesFileName),
-                                  DataFiles::currentValues(t, pressures));
+    // The two empty lines and the column header come with the first reading.
+    recorder.addReading(t, 0, pressures);
 
     answering = answered || anyAnswer(pressures);
     lineUp = anyAnswer(pressures);
@@ -317,9 +332,7 @@ void CampaignEngine::runCycle()
 
     if (running)
         controllerAnswered(anyAnswer(pressures));
-    DataFiles::appendDataLine(campaignFile, DataFiles::dataLine(m, elapsed, pressures));
-    DataFiles::writeCurrentValues(QLatin1String(DataFiles::currentValuesFileName),
-                                  DataFiles::currentValues(m, pressures));
+    recorder.addReading(m, elapsed, pressures);
     emit readingTaken({m, elapsed, pressures});
     emit statusChanged(status());
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "campaignrecorder.h"
+#include "folderclaim.h"
 #include "reading.h"
 #include "renderthread.h"
 #include "sequenceguard.h"
@@ -101,6 +103,9 @@ private:
 
     std::unique_ptr<QSerialPort> serialPort;
     SequenceGuard sequences;
+    CampaignRecorder recorder;
+    // data/ belongs to one logger at a time; kept for the life of the process.
+    FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;
 
     QDateTime campaignStart;
@@ -117,8 +122,6 @@ private:
     bool answering = false;  // the latest reading (or the start) had an answer
     bool silentEpisode = false; // "Contrôleur sans réponse" told, not yet its end
     bool lineUp = false;
-    qint64 failedWrites = 0;
-    qint64 droppedReadings = 0;
 };
 
 #endif

@@ -322,9 +322,14 @@ void TestCampaign::noDataDirectory()
     QVERIFY(QDir("data").removeRecursively());
     f->clickStart();
     TPG300 &w = *f->window;
-    QCOMPARE(f->monitorLines().size(), 17);
+    // The campaign runs, and says at once that nothing reaches the disk.
+    const QStringList monitor = f->monitorLines();
+    QCOMPARE(monitor.size(), 18);
+    QCOMPARE(monitor[2], w.startTime.toString("dd/MM/yyyy - HH:mm:ss")
+                 + " ==> Enregistrement impossible : ./" + w.dataFileName);
     QCOMPARE(w.lineEdit_1_1->text(), QString("1.2345E-02"));
     w.runMeasurementCycle();
+    QCOMPARE(f->monitorLines().size(), 18); // told once per episode
     QVERIFY(!QDir("data").exists());
     QCOMPARE(QDir().entryList(QDir::Files), QStringList());
     QCOMPARE(w.renderThread.state.load(), int(RenderThread::Pacing));
@@ -335,12 +340,22 @@ void TestCampaign::dataDirectoryAppearsMidCampaign()
     QVERIFY(QDir("data").removeRecursively());
     f->clickStart();
     TPG300 &w = *f->window;
+    w.runMeasurementCycle();
     QVERIFY(QDir().mkdir("data"));
     w.runMeasurementCycle();
+    // The whole campaign, header first, as if data/ had been there from the start.
     const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
-    QCOMPARE(lines.size(), 1); // no header: the file begins with this cycle's line
-    QCOMPARE(lines[0].split('\t').size(), 6);
-    QCOMPARE(CampaignFixture::fileLines("data/data_TPG300_current.txt").size(), 5);
+    QCOMPARE(lines.size(), 22);
+    QCOMPARE(lines[0], "Date et heure de départ : " + w.startTime.toString("dd/MM/yyyy - HH:mm:ss"));
+    QCOMPARE(lines.mid(1, 15), CampaignFixture::parameterLines(" : "));
+    QCOMPARE(lines.mid(16, 2), QStringList({"", ""}));
+    QCOMPARE(lines[19].section('\t', 0, 1), w.startTime.toString("dd/MM/yyyy HH:mm:ss") + "\t0");
+    for (const QString &line : lines.mid(19))
+        QCOMPARE(line.split('\t').mid(2), CampaignFixture::pressures());
+    const QStringList current = CampaignFixture::fileLines("data/data_TPG300_current.txt");
+    QCOMPARE(current.size(), 5);
+    QCOMPARE(current[0].section('\t', 2), lines.last().section('\t', 0, 0));
+    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
 }
 
 void TestCampaign::clickDuringStartRunsAfter()

@@ -234,10 +234,17 @@ void TestFaults::fullDisk()
             || CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
     const int linesDuring = CampaignFixture::fileLines(w.dataFileName).size();
 
+    QVERIFY(linesDuring < 19 + 121);
+    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
+
+    // Every reading kept while the disk was full goes in, in order, before the new one.
     QVERIFY(QFile::remove("data/filler"));
     w.runMeasurementCycle();
-    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), linesDuring + 1);
-    checkTable(linesDuring + 1 - 19);
+    checkTable(1 + 121);
+    const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
+    for (int i = 20; i < lines.size(); ++i)
+        QVERIFY(lines[i].section('\t', 1, 1).toLongLong() >= lines[i - 1].section('\t', 1, 1).toLongLong());
+    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
     QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
     QCOMPARE(w.lineEdit_1_8->text(), QString("121"));
 }
@@ -259,10 +266,12 @@ void TestFaults::readOnlyDataDirectory()
     w.runMeasurementCycle();
     QCOMPARE(CampaignFixture::bytes(w.dataFileName), before);
     QCOMPARE(w.lineEdit_1_8->text(), QString("2")); // the campaign goes on
+    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
     QVERIFY(disk.remount("rw"));
     w.runMeasurementCycle();
-    checkTable(2);
+    checkTable(4); // the two readings kept in memory, then this one
     QCOMPARE(w.lineEdit_1_8->text(), QString("3"));
+    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
 }
 
 QTEST_MAIN(TestFaults)

@@ -108,7 +108,8 @@ void TestLogd::controllerOffAtLaunch()
     QVERIFY(f.dataFiles().isEmpty());
     QVERIFY(f.startSim()); // the controller comes on
     QVERIFY(f.waitForLines(20, 10000));
-    QCOMPARE(f.monitorLines().count("Ouverture du port de communication"), 2);
+    // The successful try's lines are shown once it is over.
+    QTRY_COMPARE_WITH_TIMEOUT(f.monitorLines().count("Ouverture du port de communication"), 2, 5000);
     QVERIFY(f.monitorLines().contains("Programm number ==> " + QString::fromLatin1(f.sim->value("PNR"))));
 }
 
