@@ -9,10 +9,17 @@ if(NOT status EQUAL 0 OR NOT help MATCHES "--help")
     message(WARNING "${NAME} --help did not answer (${status}): its manual page is a short stand-in")
     string(TIMESTAMP date "%Y-%m-%d")
     string(TOUPPER ${NAME} title)
+    if(LANGUAGE STREQUAL fr)
+        set(heading NOM)
+        set(options "Les options : \\fB${NAME} \\-\\-help\\fR.")
+    else()
+        set(heading NAME)
+        set(options "\\fB${NAME} \\-\\-help\\fR lists the options.")
+    endif()
     file(WRITE ${OUTPUT} ".TH ${title} ${SECTION} ${date} \"${NAME} ${VERSION}\"\n"
-        ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
+        ".SH ${heading}\n${NAME} \\- ${SUMMARY}\n"
         ".SH SYNOPSIS\n.B ${NAME}\n[\\fIOPTION\\fR...]\n"
-        ".SH DESCRIPTION\n${SUMMARY}.\n.PP\n\\fB${NAME} \\-\\-help\\fR lists the options.\n")
+        ".SH DESCRIPTION\n${SUMMARY}.\n.PP\n${options}\n")
     return()
 endif()
 

@@ -26,7 +26,9 @@ dpkg -c "$deb" | awk '{print $6}' | sed 's:^\./::' >"$stage/files"
 doc=usr/share/doc/tpg300-logger
 expected=("$doc/README.md" "$doc/changelog.gz" "$doc/copyright")
 for p in "${programs[@]}"; do
-    expected+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
+    expected+=("usr/bin/$p")
+    # A user's program in section 1, a system daemon's in 8.
+    grep -qxE "usr/share/man/man(1/$p\.1|8/$p\.8)\.gz" "$stage/files" || fail "the package has no manual page for $p"
 done
 for f in "${expected[@]}"; do
     grep -qxF "$f" "$stage/files" || fail "the package lacks /$f"
@@ -57,10 +59,10 @@ if ! command -v man >/dev/null; then
     fail "man is not installed (Debian package man-db)"
 else
     for p in "${programs[@]}"; do
-        page=$tree/usr/share/man/man1/$p.1.gz
-        [ -f "$page" ] || continue
+        page=$(ls "$tree"/usr/share/man/man[18]/"$p".[18].gz 2>/dev/null | head -n1)
+        [ -n "$page" ] || continue
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
-        [ -z "$warnings" ] || fail "man -l $p.1.gz warns: $warnings"
+        [ -z "$warnings" ] || fail "man -l $(basename "$page") warns: $warnings"
         text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null)
         # Found by name, as `man $p` finds it once installed.
         byname=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -M "$tree/usr/share/man" "$p" 2>/dev/null)
