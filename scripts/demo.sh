@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Set-up and build, then the logger on the simulated controller: a simulator on
-# a pseudo-terminal, and a working directory demo/ whose settings point the
-# logger at it (9600 baud, a measurement every 5 seconds). Closing the logger
-# stops the simulator.
+# Set-up and a build of the two programs it runs, then the logger on the
+# simulated controller: a simulator on a pseudo-terminal, and a working
+# directory demo/ whose settings point the logger at it (9600 baud, a
+# measurement every 5 seconds). Closing the logger stops the simulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+SETUP_NO_BUILD=1 scripts/setup.sh
+# Only the logger and the simulator, not the tests and benchmarks, in build/
+# like the other scripts (configured there if it is not yet).
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target tpg300-logger tpg300-sim
 
 top=$(pwd)
 mkdir -p demo/config demo/data

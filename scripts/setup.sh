@@ -18,10 +18,29 @@ for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+    # As root, apt-get itself; otherwise through sudo, and without sudo (a
+    # Debian installed with a root password has none) the line to run as root.
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo=()
+    elif command -v sudo >/dev/null; then
+        sudo=(sudo)
+    else
+        line="apt-get install --no-install-recommends ${missing[*]}"
+        cat >&2 <<EOF
+Missing Debian packages: ${missing[*]}
+Installing them needs root, and sudo is not installed. As root, run:
+
+    $line
+
+for example with: su -c 'apt-get update && $line'
+then run $0 again.
+EOF
+        exit 1
+    fi
     echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
     "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+    # sudo resets the environment: the variable goes through env.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
 [ "${SETUP_NO_BUILD:-}" = 1 ] && exit 0

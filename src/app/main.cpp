@@ -1,23 +1,139 @@
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QStyle>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "appicon.h"
 #include "lastwindowwatch.h"
 #include "tpg300.h"
 
+namespace {
+
+const char helpText[] =
+    "Utilisation : tpg300-logger [options]\n"
+    "Enregistreur de données pour un contrôleur de jauges de pression TPG 300 relié par\n"
+    "une liaison RS-232. Il lit ses réglages dans config/ et écrit ses fichiers de\n"
+    "données dans data/, deux dossiers du dossier courant qu'il ne crée pas\n"
+    "(mkdir -p config data) ; tpg300-logger-launcher le démarre dans un dossier à vous\n"
+    "et les crée.\n"
+    "\n"
+    "Options :\n"
+    "  -h, --help            Affiche cette aide et quitte.\n"
+    "  -v, --version         Affiche la version et quitte.\n"
+    "  --message TEXTE       Affiche TEXTE dans une fenêtre d'erreur et quitte avec le\n"
+    "                        code 1 (tpg300-logger-launcher s'en sert pour ses erreurs).\n"
+    "\n"
+    "Les options de Qt sont acceptées aussi, par exemple -platform xcb ou -style fusion.\n";
+
+// Options that QApplication itself takes, with a value or without one; Qt
+// accepts them with one dash or two.
+const char *const qtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "name", "title", "style", "stylesheet"};
+const char *const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+struct Arguments {
+    enum Action { Run, Help, Version, Message, Error } action = Run;
+    QString text; // the --message text, or the error
+};
+
+template <std::size_t N>
+bool contains(const char *const (&names)[N], const std::string &name)
+{
+    for (const char *n : names) {
+        if (name == n)
+            return true;
+    }
+    return false;
+}
+
+// Read before any QApplication exists, so that --help, --version and a
+// mistake answer without a display.
+Arguments parseArguments(int argc, char *argv[])
+{
+    Arguments result;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)
+            return {Arguments::Help, {}};
+        if (std::strcmp(arg, "-v") == 0 || std::strcmp(arg, "--version") == 0)
+            return {Arguments::Version, {}};
+        if (std::strcmp(arg, "--message") == 0) {
+            if (i + 1 == argc)
+                return {Arguments::Error, QStringLiteral("l'option --message attend un texte")};
+            result = {Arguments::Message, QString::fromLocal8Bit(argv[++i])};
+            continue;
+        }
+        if (arg[0] != '-' || arg[1] == '\0')
+            return {Arguments::Error, QStringLiteral("argument inattendu : %1").arg(QString::fromLocal8Bit(arg))};
+        const char *name = arg + (arg[1] == '-' ? 2 : 1);
+        const char *equals = std::strchr(name, '=');
+        const std::string bare = equals ? std::string(name, equals) : std::string(name);
+        if (equals) {
+            // Only these take their value after "=".
+            if (bare == "style" || bare == "stylesheet" || bare == "qmljsdebugger")
+                continue;
+        } else if (contains(qtOptionsWithValue, bare)) {
+            if (++i == argc)
+                return {Arguments::Error, QStringLiteral("l'option %1 attend une valeur").arg(QString::fromLocal8Bit(arg))};
+            continue;
+        } else if (contains(qtFlags, bare)) {
+            continue;
+        }
+        return {Arguments::Error, QStringLiteral("option inconnue : %1").arg(QString::fromLocal8Bit(arg))};
+    }
+    return result;
+}
+
+// Outside a login session there is no XDG_RUNTIME_DIR; Qt then falls back to
+// a folder of its own in the temporary directory and warns about it. The same
+// folder, given beforehand, spares the warning; Qt still creates it with mode
+// 0700 and refuses it, aloud, when someone else owns it.
+void provideRuntimeDir()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const uid_t uid = geteuid();
+    const passwd *user = getpwuid(uid);
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + name));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("tpg300-logger " TPG300_VERSION);
-            return 0;
-        }
+    const Arguments arguments = parseArguments(argc, argv);
+    switch (arguments.action) {
+    case Arguments::Help:
+        std::fputs(helpText, stdout);
+        return 0;
+    case Arguments::Version:
+        std::puts("tpg300-logger " TPG300_VERSION);
+        return 0;
+    case Arguments::Error:
+        std::fprintf(stderr, "tpg300-logger: %s\nEssayez « tpg300-logger --help ».\n",
+                     arguments.text.toLocal8Bit().constData());
+        return 2;
+    case Arguments::Message:
+    case Arguments::Run:
+        break;
     }
 
+    provideRuntimeDir();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(applicationIcon());
+
+    if (arguments.action == Arguments::Message) {
+        QMessageBox::critical(nullptr, QStringLiteral("Enregistreur TPG 300"), arguments.text);
+        return 1;
+    }
 
     TPG300 window;
     // The style asked for may not exist; the window then keeps the default one.

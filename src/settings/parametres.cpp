@@ -11,7 +11,11 @@ PARAMETRES::PARAMETRES(QWidget *parent)
     , delaySeconds(0)
 {
     setupUi(this);
-    resize(size().expandedTo(minimumSizeHint()));
+    // The label's 350 pixels of the form are narrower than its text in some
+    // fonts (DejaVu Sans, Debian's default, at 14 points): the dialog is never
+    // narrower than its content asks, the whole label and the field.
+    setMinimumWidth(sizeHint().width());
+    resize(size().expandedTo(minimumSize()).expandedTo(minimumSizeHint()));
     delaySeconds = SettingsFiles::measurementDelayFromText(lineEdit->text());
     connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
         delaySeconds = SettingsFiles::measurementDelayFromText(text);

@@ -545,8 +545,11 @@ void TestForm::initialSizesGrowToFitTheForms()
         const QSize hint = top->minimumSizeHint();
         QVERIFY2(hint.width() > initial.width() || hint.height() > initial.height(),
                  "the large font must make the form bigger than its initial size");
-        QCOMPARE(top->size(), initial.expandedTo(hint));
+        // The delay dialog is also never narrower than its content asks
+        // (its minimum width); the others keep the layout's minimum.
+        QCOMPARE(top->size(), initial.expandedTo(hint).expandedTo(top->minimumSize()));
     }
+    QCOMPARE(window->parametresDialog.minimumWidth(), window->parametresDialog.sizeHint().width());
 }
 
 void TestForm::metaObjectHasTheThreeSlots()

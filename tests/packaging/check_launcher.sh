@@ -99,11 +99,28 @@ run_launcher "$home" TPG300_DIR="$stage/lab/campaigns"
 expect_started_in "$stage/lab/campaigns"
 [ ! -e "$home/tpg300" ] || fail "TPG300_DIR given, yet the launcher created $home/tpg300"
 
-# Arguments reach the logger.
+# Its own --help and --version answer without a display and create nothing.
+new_home asks
+for arg in --help -h --version -v; do
+    out=$(env -i PATH="$PATH" HOME="$home" timeout 20 "$launcher" "$arg" 2>"$stage/err") ||
+        fail "launcher $arg exited with $?: $(cat "$stage/err")"
+    [ -s "$stage/err" ] && fail "launcher $arg wrote on standard error: $(cat "$stage/err")"
+    case "$arg" in
+        -v|--version) [ "$out" = "tpg300-logger-launcher $version" ] || fail "launcher $arg printed \"$out\"" ;;
+        *) [ "$(head -n1 <<<"$out")" = "Utilisation : tpg300-logger-launcher [OPTION...]" ] ||
+               fail "launcher $arg printed \"$out\"" ;;
+    esac
+    [ -z "$(ls -A "$home")" ] || fail "launcher $arg created $(ls -A "$home")"
+done
+
+# Other arguments reach the logger, which refuses one it does not know.
 new_home args
-out=$(env -i PATH="$PATH" HOME="$home" QT_QPA_PLATFORM=offscreen timeout 20 "$launcher" --version 2>&1) ||
-    fail "launcher --version exited with $?: $out"
-[ "$out" = "tpg300-logger $version" ] || fail "launcher --version printed \"$out\""
+set +e
+out=$(env -i PATH="$PATH" HOME="$home" timeout 20 "$launcher" --bogus 2>&1)
+status=$?
+set -e
+[ "$status" -eq 2 ] || fail "launcher --bogus exited with $status, not the logger's 2: $out"
+grep -qF "tpg300-logger: option inconnue : --bogus" <<<"$out" || fail "launcher --bogus printed \"$out\""
 
 # A folder that cannot be created (a file stands in its way): an error
 # message and a failure status, and no logger.
@@ -114,7 +131,7 @@ out=$(env -i PATH="$PATH" HOME="$home" QT_QPA_PLATFORM=offscreen timeout 20 "$la
 status=$?
 set -e
 [ "$status" -ne 0 ] || fail "the launcher succeeded although $home/tpg300 is a file"
-grep -qF "cannot use $home/tpg300" <<<"$out" || fail "no message about $home/tpg300: \"$out\""
+grep -qF "Le dossier $home/tpg300 ne peut pas servir" <<<"$out" || fail "no message about $home/tpg300: \"$out\""
 [ "$(cat "$home/tpg300")" = file ] || fail "the launcher changed the file in its way"
 
 finish

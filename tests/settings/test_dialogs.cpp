@@ -71,6 +71,7 @@ private slots:
     void parametresForm_data();
     void parametresForm();
     void parametresLayouts();
+    void parametresLabelFits();
     void focusOrders();
     void dialogsAreModelessTopLevelWindows();
 
@@ -313,6 +314,25 @@ void TestDialogs::parametresLayouts()
     QCOMPARE(spacer->sizeHint(), QSize(20, 40));
     QCOMPARE(spacer->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
     QCOMPARE(spacer->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+}
+
+// At the size it opens with, the delay's label shows its whole text: the
+// text inside the label, the label inside the dialog.
+void TestDialogs::parametresLabelFits()
+{
+    PARAMETRES dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLabel *label = dialog.label_7;
+    const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+    const QRect text = label->contentsRect();
+    QVERIFY2(textWidth <= text.width(),
+             qPrintable(QStringLiteral("%1 pixels of text in %2 (%3)").arg(textWidth).arg(text.width())
+                            .arg(QFontInfo(label->font()).family())));
+    const QRect inDialog(label->mapTo(&dialog, QPoint(0, 0)), label->size());
+    QVERIFY(dialog.rect().contains(inDialog));
+    // The line edit beside it keeps room for a few digits.
+    QVERIFY(dialog.lineEdit->width() >= QFontMetrics(dialog.lineEdit->font()).horizontalAdvance(QStringLiteral("3600")));
 }
 
 void TestDialogs::focusOrders()

@@ -1,0 +1,63 @@
+# Run by tpg300_man_page (cmake -P): the page of PROGRAM from its --help,
+# through help2man. Variables: PROGRAM NAME OUTPUT SECTION SUMMARY VERSION
+# INCLUDE LANGUAGE.
+set(environment env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen)
+execute_process(COMMAND ${environment} ${PROGRAM} --help
+                RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_QUIET TIMEOUT 20)
+
+if(NOT status EQUAL 0 OR NOT help MATCHES "--help")
+    message(WARNING "${NAME} --help did not answer (${status}): its manual page is a short stand-in")
+    string(TIMESTAMP date "%Y-%m-%d")
+    string(TOUPPER ${NAME} title)
+    if(LANGUAGE STREQUAL fr)
+        set(heading NOM)
+        set(options "Les options : \\fB${NAME} \\-\\-help\\fR.")
+    else()
+        set(heading NAME)
+        set(options "\\fB${NAME} \\-\\-help\\fR lists the options.")
+    endif()
+    file(WRITE ${OUTPUT} ".TH ${title} ${SECTION} ${date} \"${NAME} ${VERSION}\"\n"
+        ".SH ${heading}\n${NAME} \\- ${SUMMARY}\n"
+        ".SH SYNOPSIS\n.B ${NAME}\n[\\fIOPTION\\fR...]\n"
+        ".SH DESCRIPTION\n${SUMMARY}.\n.PP\n${options}\n")
+    return()
+endif()
+
+# The NAME line goes in through the include file: help2man would take a
+# non-ASCII --name for Latin-1.
+set(extra "[NAME]\n${NAME} \\- ${SUMMARY}\n")
+if(INCLUDE)
+    file(READ ${INCLUDE} more)
+    string(APPEND extra "${more}")
+endif()
+file(WRITE ${OUTPUT}.include "${extra}")
+set(options --no-info --locale=C.UTF-8 --section=${SECTION} "--version-string=${VERSION}"
+            --include=${OUTPUT}.include --output=${OUTPUT}.h2m)
+if(LANGUAGE STREQUAL fr)
+    if(SECTION STREQUAL 8)
+        list(APPEND options "--manual=Commandes d'administration système")
+    else()
+        list(APPEND options "--manual=Commandes utilisateur")
+    endif()
+endif()
+execute_process(COMMAND ${environment} help2man ${options} ${PROGRAM}
+                RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 60)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "help2man ${NAME}: ${errors}")
+endif()
+file(READ ${OUTPUT}.h2m page)
+file(REMOVE ${OUTPUT}.h2m ${OUTPUT}.include)
+
+if(LANGUAGE STREQUAL fr)
+    foreach(pair "NAME|NOM" "\"SEE ALSO\"|\"VOIR AUSSI\"" "AUTHOR|AUTEUR" "\"REPORTING BUGS\"|\"SIGNALER DES BOGUES\""
+                 "COPYRIGHT|\"DROIT D'AUTEUR\"" "ENVIRONMENT|ENVIRONNEMENT" "FILES|FICHIERS" "EXAMPLES|EXEMPLES")
+        string(REPLACE "|" ";" pair "${pair}")
+        list(GET pair 0 english)
+        list(GET pair 1 french)
+        string(REPLACE "\n.SH ${english}\n" "\n.SH ${french}\n" page "${page}")
+    endforeach()
+    # The date: numbers rather than an English month.
+    string(TIMESTAMP date "%Y-%m-%d")
+    string(REGEX REPLACE "\n\\.TH ([^ ]+) \"${SECTION}\" \"[^\"]*\"" "\n.TH \\1 \"${SECTION}\" \"${date}\"" page "${page}")
+endif()
+file(WRITE ${OUTPUT} "${page}")
