@@ -104,7 +104,7 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
                 if (slots_[key].process != process)
                     return;
                 if (slots_[key].timedOut)
-                    ended(key, QStringLiteral("arrêtée au bout de %1 s").arg((timeLimitMs_ + 999) / 1000));
+                    ended(key, QStringLiteral("arrêtée au bout de %1").arg(limitText()));
                 else if (status == QProcess::CrashExit)
                     ended(key, QStringLiteral("arrêtée par un signal"));
                 else if (exitCode != 0)
@@ -137,6 +137,12 @@ void AlarmCommand::ended(int key, const QString &failure)
         slot.queued.reset();
         start(key, next);
     }
+}
+
+QString AlarmCommand::limitText() const
+{
+    return timeLimitMs_ % 1000 == 0 ? QStringLiteral("%1 s").arg(timeLimitMs_ / 1000)
+                                    : QStringLiteral("%1 ms").arg(timeLimitMs_);
 }
 
 QString AlarmCommand::failureText(const QString &why) const

@@ -53,6 +53,7 @@ private:
     void start(int key, const AlarmEvent &event);
     void ended(int key, const QString &failure);
     QString failureText(const QString &why) const;
+    QString limitText() const;
 
     QString program_;
     int timeLimitMs_ = defaultTimeLimitMs;
