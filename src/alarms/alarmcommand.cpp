@@ -38,6 +38,14 @@ AlarmCommand::~AlarmCommand()
     }
 }
 
+void AlarmCommand::setProgram(const QString &program)
+{
+    if (program == program_)
+        return;
+    program_ = program;
+    failing_ = false; // a new program starts a new record
+}
+
 void AlarmCommand::setTimeLimit(int milliseconds)
 {
     timeLimitMs_ = milliseconds;
@@ -68,6 +76,7 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
     Slot &slot = slots_[key];
     auto *process = new QProcess(this);
     slot.process = process;
+    slot.program = program_;
     slot.timedOut = false;
     if (!slot.timer) {
         slot.timer = new QTimer(this);
@@ -94,7 +103,7 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
     connect(process, &QProcess::errorOccurred, this, [this, key, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || slots_[key].process != process)
             return;
-        const QFileInfo info(program_);
+        const QFileInfo info(slots_[key].program);
         ended(key, !info.exists() ? QStringLiteral("introuvable")
                    : !info.isExecutable() || info.isDir() ? QStringLiteral("pas un programme exécutable")
                                                           : QStringLiteral("impossible de la lancer"));
@@ -126,17 +135,16 @@ void AlarmCommand::ended(int key, const QString &failure)
 
     if (!failure.isEmpty() && !failing_) {
         failing_ = true;
-        emit reported(failureText(failure));
+        emit reported(failureText(slot.program, failure));
     } else if (failure.isEmpty() && failing_) {
         failing_ = false;
-        emit reported(failureText(QStringLiteral("de nouveau en service")));
+        emit reported(failureText(slot.program, QStringLiteral("de nouveau en service")));
     }
 
-    if (slot.queued) {
-        const AlarmEvent next = *slot.queued;
-        slot.queued.reset();
-        start(key, next);
-    }
+    const std::optional<AlarmEvent> next = slot.queued;
+    slot.queued.reset();
+    if (next && !program_.isEmpty())
+        start(key, *next);
 }
 
 QString AlarmCommand::limitText() const
@@ -145,7 +153,7 @@ QString AlarmCommand::limitText() const
                                     : QStringLiteral("%1 ms").arg(timeLimitMs_);
 }
 
-QString AlarmCommand::failureText(const QString &why) const
+QString AlarmCommand::failureText(const QString &program, const QString &why)
 {
-    return QStringLiteral("Commande d'alarme %1 : %2").arg(program_, why);
+    return QStringLiteral("Commande d'alarme %1 : %2").arg(program, why);
 }

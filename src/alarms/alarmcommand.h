@@ -33,6 +33,9 @@ public:
     explicit AlarmCommand(const QString &program, QObject *parent = nullptr);
     ~AlarmCommand() override;
 
+    // The program for the runs that start from now on (the file read again).
+    void setProgram(const QString &program);
+
     static constexpr int defaultTimeLimitMs = 30000;
     void setTimeLimit(int milliseconds);
 
@@ -45,6 +48,7 @@ signals:
 private:
     struct Slot {
         QProcess *process = nullptr;
+        QString program; // of the run in progress
         QTimer *timer = nullptr;
         bool timedOut = false;
         std::optional<AlarmEvent> queued;
@@ -52,7 +56,7 @@ private:
 
     void start(int key, const AlarmEvent &event);
     void ended(int key, const QString &failure);
-    QString failureText(const QString &why) const;
+    static QString failureText(const QString &program, const QString &why);
     QString limitText() const;
 
     QString program_;

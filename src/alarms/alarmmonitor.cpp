@@ -2,14 +2,34 @@
 
 AlarmMonitor::AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent) : QObject(parent)
 {
+    setRules(rules);
+}
+
+void AlarmMonitor::setRules(const QList<AlarmRule> &rules)
+{
+    std::optional<PressureLimit> limits[4];
+    std::optional<int> noValueSeconds[4];
     for (const AlarmRule &rule : rules) {
-        Circuit &c = circuits_[rule.circuit & 3];
         if (rule.pressure)
-            c.limit = rule.pressure;
+            limits[rule.circuit & 3] = rule.pressure;
         if (rule.noValueSeconds)
-            c.noValueSeconds = rule.noValueSeconds;
+            noValueSeconds[rule.circuit & 3] = rule.noValueSeconds;
     }
-    applyUnit(QString());
+    for (int i = 0; i < 4; ++i) {
+        Circuit &c = circuits_[i];
+        c.limit = limits[i];
+        c.noValueSeconds = noValueSeconds[i];
+        c.pressure.since.reset();
+        c.noValue.since.reset();
+        const QString ended = QStringLiteral("Fin d'alarme %1 : règle retirée").arg(QLatin1String(Pressure::circuitNames[i]));
+        Reading last;
+        last.moment = lastMoment_;
+        if (!c.limit && c.pressure.active)
+            change(i, c.pressure, AlarmKind::Pressure, false, last, QString(), ended);
+        if (!c.noValueSeconds && c.noValue.active)
+            change(i, c.noValue, AlarmKind::NoValue, false, last, QString(), ended);
+    }
+    applyUnit(unit_);
 }
 
 void AlarmMonitor::startCampaign(const QString &displayUnit)
@@ -77,6 +97,7 @@ void AlarmMonitor::applyUnit(const QString &unit)
 
 void AlarmMonitor::addReading(const Reading &reading)
 {
+    lastMoment_ = reading.moment;
     for (int i = 0; i < 4; ++i) {
         const QString text = reading.pressures.value(i); // a missing text counts as no value
         const std::optional<double> value =

@@ -28,7 +28,13 @@ class AlarmMonitor : public QObject
     Q_OBJECT
 
 public:
-    explicit AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent = nullptr);
+    explicit AlarmMonitor(const QList<AlarmRule> &rules = {}, QObject *parent = nullptr);
+
+    // New rules (the file read again): an alarm whose kind of rule the circuit
+    // still has keeps its state under the new limit, its pending wait starting
+    // afresh; an active alarm whose rule is gone ends, told as
+    // "Fin d'alarme A1 : règle retirée" at the latest reading's moment.
+    void setRules(const QList<AlarmRule> &rules);
 
     // A new campaign: pending waits start afresh; alarms still active stay
     // active (their end will be told) and are restated through reported(),
@@ -72,6 +78,7 @@ private:
     static bool waited(Alarm &alarm, const QDateTime &moment, int seconds);
 
     Circuit circuits_[4];
+    QDateTime lastMoment_;
     QString unit_;
     bool unitSet_ = false;
 };

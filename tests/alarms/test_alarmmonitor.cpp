@@ -10,7 +10,8 @@ const QDateTime base(QDate(2024, 3, 5), QTime(2, 0, 0));
 // Runs `steps` through a monitor of `rules` and logs what it says, in order:
 // "<seconds> <event text>" for an alarm change, "! <text>" for a report.
 // A step is "<seconds>|<A1>|<A2>|<B1>|<B2>" (missing texts are empty),
-// "campagne <unit>" (a new campaign) or "unite <unit>" (a new display unit).
+// "campagne <unit>" (a new campaign), "unite <unit>" (a new display unit) or
+// "regles <lines separated by ;>" (the rule file read again).
 struct Run {
     QStringList log;
     QString active; // the circuits in alarm at the end, "A1 B2"
@@ -29,6 +30,10 @@ struct Run {
         for (const QString &step : steps) {
             if (step.startsWith(QLatin1String("campagne "))) {
                 monitor.startCampaign(step.mid(9));
+            } else if (step.startsWith(QLatin1String("regles "))) {
+                QString text = step.mid(7);
+                text.replace(QLatin1Char(';'), QLatin1Char('\n'));
+                monitor.setRules(AlarmRules::parse(text, QStringLiteral("config_alarmes.ini"), QStringLiteral("/")).rules);
             } else if (step.startsWith(QLatin1String("unite "))) {
                 monitor.setDisplayUnit(step.mid(6));
             } else {
@@ -170,6 +175,15 @@ void TestAlarmMonitor::sequences_data()
         << QStringList{"0|2.0000E-04", "20|2.0000E-04", "-3600|2.0000E-04", "-3580|2.0000E-04",
                        "-3570|2.0000E-04"}
         << QStringList{"-3570 Alarme A1 : 2.0000E-04 > 1.0000E-04"} << "A1";
+    QTest::newRow("rules read again: kept alarms follow the new limit, removed ones end")
+        << "A1 seuil=1e-4\nB1 seuil=1e-4 sans_valeur=0" << "mbar"
+        << QStringList{"0|2.0000E-04||-1", "5|2.0000E-04||-1", "regles A1 seuil=1e-3 fin=1e-4;B1 seuil=1e-4",
+                       "campagne mbar", "10|1.5000E-04||-1", "15|9.0000E-05||-1"}
+        << QStringList{"0 Alarme A1 : 2.0000E-04 > 1.0000E-04", "0 Alarme B1 : pas de valeur (-1)",
+                       "5 Fin d'alarme B1 : règle retirée",
+                       "! Alarme A1 toujours en cours depuis 05/03/2024 - 02:00:00 : 2.0000E-04 > 1.0000E-04",
+                       "15 Fin d'alarme A1 : 9.0000E-05"}
+        << "";
     QTest::newRow("no rule: nothing")
         << "" << "mbar" << QStringList{"0|1.0E+03|-1|Underrange|"} << QStringList{} << "";
 }
