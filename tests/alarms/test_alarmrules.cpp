@@ -71,6 +71,16 @@ void TestAlarmRules::goodFiles_data()
         << "A1 seuil=1e-4 unite=Pa\nB2 seuil=3e-3\nA1 sans_valeur=120"
         << QStringList{"L1 A1 seuil=1.0000E-04 fin=1.0000E-04 delai=0 unite=Pa",
                        "L2 B2 seuil=3.0000E-03 fin=3.0000E-03 delai=0 unite=-", "L3 A1 sans_valeur=120"};
+    QTest::newRow("the README's example")
+        << "# Alarmes de pression\n"
+           "# Pompe primaire : alarme au-dessus de 1e-4 mbar pendant 30 s, fin sous 8e-5 mbar.\n"
+           "A1 seuil=1e-4 fin=8e-5 delai=30 unite=mbar\n"
+           "# Aucune valeur de A1 (Underrange, coupure, pas de réponse) pendant 2 minutes.\n"
+           "A1 sans_valeur=120\n"
+           "# B2 comparé au nombre affiché, quelle que soit l'unité.\n"
+           "B2 seuil=5.0E-03\n"
+        << QStringList{"L3 A1 seuil=1.0000E-04 fin=8.0000E-05 delai=30 unite=mbar", "L5 A1 sans_valeur=120",
+                       "L7 B2 seuil=5.0000E-03 fin=5.0000E-03 delai=0 unite=-"};
     QTest::newRow("empty file") << "" << QStringList{};
 }
 
