@@ -60,6 +60,8 @@ void AlarmMonitor::setDisplayUnit(const QString &unit)
         return;
     unitSet_ = true;
     unit_ = unit;
+    for (Circuit &c : circuits_)
+        c.pressure.since.reset(); // a wait counted in another unit does not go on
     applyUnit(unit);
     if (AlarmRules::canonicalUnit(unit))
         return;
