@@ -42,7 +42,8 @@ public:
     void startCampaign(const QString &displayUnit);
     // The unit the controller displays ("mbar", "Torr", "Pa", or as received).
     // Rules with a unit are converted to it; rules without compare the raw
-    // number. When it is none of the three, rules with a unit are suspended
+    // number; a pending pressure wait starts afresh. When it is none of the
+    // three, rules with a unit are suspended
     // (reported once); their active alarms stay active.
     void setDisplayUnit(const QString &unit);
     void addReading(const Reading &reading);
