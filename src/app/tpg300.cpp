@@ -44,6 +44,7 @@ TPG300::TPG300(QWidget *parent)
         lineEdit_1_8->setText(QString::number(n));
     });
     connect(&engine, &CampaignEngine::readingTaken, this, &TPG300::showReading);
+    connect(&engine, &CampaignEngine::alarmChanged, &notifier, &DesktopNotifier::notify);
 }
 
 TPG300::~TPG300()

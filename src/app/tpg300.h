@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "campaignengine.h"
+#include "desktopnotifier.h"
 #include "parametres.h"
 #include "renderthread.h"
 #include "rs232.h"
@@ -65,6 +66,8 @@ private slots:
     void on_pushButton_1_3_clicked();
 
 private:
+    // Alarms reach the operator's desktop too.
+    DesktopNotifier notifier;
     void showCampaignStart(const QDateTime &t, const QString &fileName);
     void showReading(const Reading &reading);
 };

@@ -4,6 +4,7 @@
 
 #include "datafiles.h"
 #include "decoders.h"
+#include "alarmrules.h"
 #include "headerqueries.h"
 #include "textfile.h"
 
@@ -38,6 +39,9 @@ CampaignEngine::CampaignEngine(QObject *parent)
     TextFile::removeStrayTemporaries(QStringLiteral("data"));
     TextFile::removeStrayTemporaries(QStringLiteral("config"));
     connect(&recorder, &CampaignRecorder::recordingEvent, this, &CampaignEngine::reportEvent);
+    connect(&alarms, &AlarmMonitor::alarmChanged, this, &CampaignEngine::onAlarm);
+    connect(&alarms, &AlarmMonitor::reported, this, &CampaignEngine::reportEvent);
+    connect(&alarmCommand, &AlarmCommand::reported, this, &CampaignEngine::reportEvent);
 
     renderThread.owner = this;
     renderThread.cycle = [this] { runMeasurementCycle(); };
@@ -228,6 +232,27 @@ void CampaignEngine::controllerAnswered(bool answered)
     lineUp = answered;
 }
 
+// ---- Alarms ----
+
+void CampaignEngine::loadAlarmRules()
+{
+    // Read again at each start; no file, no alarm.
+    const AlarmConfig config = AlarmRules::load(QStringLiteral("config/config_alarmes.ini"));
+    for (const QString &report : config.reports)
+        reportEvent(report);
+    alarms.setRules(config.rules);
+    alarmCommand.setProgram(config.command);
+    alarms.startCampaign(unit);
+}
+
+void CampaignEngine::onAlarm(const AlarmEvent &event)
+{
+    emit monitorLine(displayStamp(event.moment) + monitorArrow + event.text);
+    // Runs on its own: a slow command never holds a cycle.
+    alarmCommand.run(event);
+    emit alarmChanged(event);
+}
+
 // ---- The start sequence ----
 
 void CampaignEngine::runStartSequence()
@@ -291,6 +316,8 @@ void CampaignEngine::runStartSequence()
         recorder.addHeaderLine(QLatin1String(q.label) + fileColon + value);
     }
 
+    loadAlarmRules();
+
     // Each field shows its reading as soon as it is read.
     QStringList pressures;
     for (int i = 0; i < 4; ++i) {
@@ -306,6 +333,7 @@ void CampaignEngine::runStartSequence()
     answering = answered || anyAnswer(pressures);
     lineUp = anyAnswer(pressures);
     renderThread.state = RenderThread::Pacing;
+    alarms.addReading({t, 0, pressures});
     emit readingTaken({t, 0, pressures});
     emit statusChanged(status());
     emit startFinished(true);
@@ -333,6 +361,8 @@ void CampaignEngine::runCycle()
     if (running)
         controllerAnswered(anyAnswer(pressures));
     recorder.addReading(m, elapsed, pressures);
+    if (running)
+        alarms.addReading({m, elapsed, pressures});
     emit readingTaken({m, elapsed, pressures});
     emit statusChanged(status());
 }

@@ -8,6 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "alarmcommand.h"
+#include "alarmevent.h"
+#include "alarmmonitor.h"
 #include "campaignrecorder.h"
 #include "folderclaim.h"
 #include "reading.h"
@@ -64,6 +67,8 @@ public:
     QString dataFileName() const { return campaignFile; }
     int cycleCount() const { return cycles; }
     CampaignStatus status() const;
+    // Whether a circuit's alarm (pressure or no value) is active.
+    bool alarmActive(int circuit) const { return alarms.isActive(circuit); }
     // True once a wait found the application ending: nothing starts any more.
     bool quitting() const { return quitSeen; }
 
@@ -84,6 +89,8 @@ signals:
     // A start ended: true when it opened the port and armed the pacing.
     void startFinished(bool ok);
     void statusChanged(const CampaignStatus &status);
+    // An alarm came or cleared (already on the Monitor).
+    void alarmChanged(const AlarmEvent &event);
 
 private:
     void runStartSequence();
@@ -97,6 +104,8 @@ private:
     void onPortClosed();
     void controllerAnswered(bool answered);
     void adoptPort(std::unique_ptr<QSerialPort> port);
+    void loadAlarmRules();
+    void onAlarm(const AlarmEvent &event);
 
     std::function<PortSettings()> portSettings;
     std::function<QDateTime()> now;
@@ -104,6 +113,9 @@ private:
     std::unique_ptr<QSerialPort> serialPort;
     SequenceGuard sequences;
     CampaignRecorder recorder;
+    // Alarms watch the readings; they never touch the files.
+    AlarmMonitor alarms;
+    AlarmCommand alarmCommand{QString()};
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;
