@@ -499,16 +499,19 @@ void TestControllerSim::settingCommand_data()
 
 void TestControllerSim::settingCommand()
 {
+    // The logger must never change a setting: a command with parameters is
+    // refused, and the value in force stays.
     QFETCH(QByteArray, command);
     QFETCH(QString, mnemonic);
     QFETCH(QByteArray, value);
     const QByteArray before = sim->value(mnemonic);
     QVERIFY(before != value);
-    QCOMPARE(host.ask(command + "\r\n"), ack);
-    // The enquiry after the setting, and every later reading, return the new values.
-    QCOMPARE(host.ask("\x05\r\n"), value + "\r\n");
-    QCOMPARE(host.transaction(mnemonic.toLatin1()), value);
-    QCOMPARE(sim->value(mnemonic), value);
+    QCOMPARE(host.ask(command + "\r\n"), nak);
+    host.write("\x05\r\n");
+    QCOMPARE(host.readQuiet(250), QByteArray());
+    QCOMPARE(host.transaction("ERR"), QByteArray("0001"));
+    QCOMPARE(host.transaction(mnemonic.toLatin1()), before);
+    QCOMPARE(sim->value(mnemonic), before);
     // The transcript shows the setting command as the host sent it.
     QCOMPARE(sim->receivedLines().first(), QString::fromLatin1(command));
 }
