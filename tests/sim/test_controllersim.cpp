@@ -1,14 +1,17 @@
 // The simulated controller, seen from a host on the pty's slave.
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <thread>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include "controllersim.h"
@@ -24,6 +27,18 @@ namespace {
 const QByteArray ack("\x06\r\n");
 const QByteArray nak("\x15\r\n");
 const QRegularExpression pressureLayout(QStringLiteral("^([0-5]),(\\d\\.\\d{4}E[+-]\\d\\d)$"));
+
+const QString portHelper = QStringLiteral(SIM_PORT_HELPER);
+
+// The port helper in a process of its own: its exit code and its output.
+QPair<int, QByteArray> askInOtherProcess(const QString &path, const QString &mnemonic)
+{
+    QProcess helper;
+    helper.start(portHelper, {"ask", path, mnemonic});
+    if (!helper.waitForFinished(10000) || helper.exitStatus() != QProcess::NormalExit)
+        return {-1, helper.readAllStandardError()};
+    return {helper.exitCode(), helper.readAllStandardOutput() + helper.readAllStandardError()};
+}
 
 double pressureOf(const QByteArray &dataLine)
 {
@@ -78,10 +93,15 @@ private slots:
     void faults();
     void faultTiming_data();
     void faultTiming();
+    void lateReply_data();
+    void lateReply();
+    void lateReplySurvivesReset();
+    void oneShotFault();
     void endlessLineEndsAtNextCommand();
     void faultScope();
     void switchedOff();
     void hangUpAndComeBack();
+    void openAfterKilledHolder();
     void settingCommand_data();
     void settingCommand();
     void transcript();
@@ -234,8 +254,10 @@ void TestControllerSim::pumpDown()
 {
     cleanup();
     ControllerSim::Options options;
-    options.pumpDownSeconds = 3;
+    options.pumpDownSeconds = 2;
     startSim(options);
+    // Longer than the pump-down before the first query: it starts with the query.
+    QTest::qWait(2200);
     QElapsedTimer clock;
     clock.start();
     const double a1 = pressureOf(host.transaction("PA1"));
@@ -244,8 +266,8 @@ void TestControllerSim::pumpDown()
     QVERIFY2(a2 > 5e2 && a2 < 1.4e3, qPrintable(QString::number(a2)));
     double previous = a1;
     int falls = 0;
-    while (clock.elapsed() < 3300) {
-        QTest::qWait(100);
+    while (clock.elapsed() < 2300) {
+        QTest::qWait(70);
         const double p = pressureOf(host.transaction("PA1"));
         QVERIFY2(p <= previous * 1.1, qPrintable(QString("%1 after %2").arg(p).arg(previous)));
         falls += p < previous / 2;
@@ -256,6 +278,15 @@ void TestControllerSim::pumpDown()
     const double base2 = pressureOf(host.transaction("PA2"));
     QVERIFY2(base1 > 5e-8 && base1 < 2e-7, qPrintable(QString::number(base1)));
     QVERIFY2(base2 > 5e-8 && base2 < 3e-7, qPrintable(QString::number(base2)));
+
+    // The next host to open the port starts a new campaign, from atmosphere.
+    QVERIFY(sim->hostAttached());
+    host.close();
+    QTRY_VERIFY(!sim->hostAttached());
+    QVERIFY(host.open(sim->portPath()));
+    QTRY_VERIFY(sim->hostAttached());
+    const double again = pressureOf(host.transaction("PA1"));
+    QVERIFY2(again > 5e2, qPrintable(QString::number(again)));
 }
 
 void TestControllerSim::pacing_data()
@@ -327,6 +358,12 @@ void TestControllerSim::faults_data()
                                    << QByteArray("1234\r\n");
     QTest::newRow("pause, whole") << FaultKind::PauseMidLine << QByteArray("12345678") << 0 << ack
                                   << QByteArray("12345678\r\n");
+    QTest::newRow("stray line before ACK") << FaultKind::StrayLineBeforeAck << QByteArray("abc") << 0
+                                           << "xx\r\n" + ack << QByteArray("abc\r\n");
+    QTest::newRow("stray line after data") << FaultKind::StrayLineAfterData << QByteArray("abc") << 0 << ack
+                                           << QByteArray("abc\r\nxx\r\n");
+    QTest::newRow("garbage before data") << FaultKind::NoiseBeforeData << QByteArray("abc") << 0 << ack
+                                         << QByteArray("\xff\x13xabc\r\n");
 }
 
 void TestControllerSim::faults()
@@ -389,6 +426,71 @@ void TestControllerSim::faultTiming()
         else
             QVERIFY2(ms < 0.5 * gapMs, qPrintable(QString("byte %1 after %2 ms").arg(i).arg(ms)));
     }
+}
+
+void TestControllerSim::lateReply_data()
+{
+    QTest::addColumn<ControllerSim::FaultKind>("kind");
+    QTest::newRow("acknowledgement") << FaultKind::LateAck;
+    QTest::newRow("data line") << FaultKind::LateData;
+}
+
+void TestControllerSim::lateReply()
+{
+    // Later than a host's 300 ms wait, and otherwise the same bytes.
+    QFETCH(ControllerSim::FaultKind, kind);
+    Fault fault;
+    fault.kind = kind;
+    fault.delayMs = 600;
+    sim->setFault("PNR", fault, 1);
+    qint64 t = host.now();
+    QCOMPARE(host.ask("PNR\r\n"), ack);
+    const double ackMs = double(host.now() - t) / 1e6;
+    t = host.now();
+    QCOMPARE(host.ask("\x05\r\n"), QByteArray("304120-C\r\n"));
+    const double dataMs = double(host.now() - t) / 1e6;
+    const double lateMs = kind == FaultKind::LateAck ? ackMs : dataMs;
+    const double otherMs = kind == FaultKind::LateAck ? dataMs : ackMs;
+    QVERIFY2(lateMs > 600 && otherMs < 300, qPrintable(QString("%1 ms, %2 ms").arg(lateMs).arg(otherMs)));
+    QCOMPARE(sim->faultsApplied(), 1);
+    // Once only.
+    t = host.now();
+    QCOMPARE(host.transaction("PNR"), QByteArray("304120-C"));
+    QVERIFY(double(host.now() - t) / 1e6 < 300);
+}
+
+void TestControllerSim::lateReplySurvivesReset()
+{
+    // A late acknowledgement is already on its way: the host's reset after
+    // giving up does not call it back, and it lands before the next reply.
+    Fault fault;
+    fault.kind = FaultKind::LateAck;
+    fault.delayMs = 600;
+    sim->setFault("PNR", fault, 1);
+    host.write("PNR\r\n");
+    QCOMPARE(host.readQuiet(300, 300), QByteArray());
+    host.write("\x03" "COD\r\n");
+    QCOMPARE(host.read(ack + ack, 2000, 2000), ack + ack);
+    QCOMPARE(host.ask("\x05\r\n"), QByteArray("0\r\n"));
+    QCOMPARE(host.transaction("PNR"), QByteArray("304120-C"));
+}
+
+void TestControllerSim::oneShotFault()
+{
+    // The second PNR only pauses mid-line; the others, and PA1, are healthy.
+    Fault fault;
+    fault.kind = FaultKind::PauseMidLine;
+    fault.gapMs = 400;
+    sim->setFault("PNR", fault, 1, 1);
+    QList<double> ms;
+    for (const char *mnemonic : {"PNR", "PA1", "PNR", "PNR"}) {
+        const qint64 t = host.now();
+        QVERIFY(!host.transaction(mnemonic).startsWith("refused"));
+        ms << double(host.now() - t) / 1e6;
+    }
+    QVERIFY2(ms[0] < 200 && ms[1] < 200 && ms[2] > 400 && ms[3] < 200,
+             qPrintable(QString("%1 %2 %3 %4").arg(ms[0]).arg(ms[1]).arg(ms[2]).arg(ms[3])));
+    QCOMPARE(sim->faultsApplied(), 1);
 }
 
 void TestControllerSim::endlessLineEndsAtNextCommand()
@@ -484,6 +586,40 @@ void TestControllerSim::hangUpAndComeBack()
 
     sim->stop();
     QCOMPARE(lstat(QFile::encodeName(options.linkPath).constData(), &st), -1); // link removed
+}
+
+void TestControllerSim::openAfterKilledHolder()
+{
+    // A host killed while it holds the port (with QSerialPort's exclusive
+    // use) leaves the port free for the next, as a real serial device does.
+    cleanup();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ControllerSim::Options options;
+    options.linkPath = dir.filePath("ttyTPG300");
+    sim = std::make_unique<ControllerSim>(options);
+    QVERIFY(sim->start());
+    QVERIFY(!sim->hostAttached());
+    for (int round = 0; round < 2; ++round) {
+        QProcess holder;
+        holder.start(portHelper, {"hold", options.linkPath});
+        QVERIFY(holder.waitForReadyRead(5000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("open\n"));
+        QTRY_VERIFY(sim->hostAttached());
+        QCOMPARE(askInOtherProcess(options.linkPath, "PNR").first, 1); // held: refused
+
+        QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
+        QVERIFY(holder.waitForFinished(5000));
+        QTRY_VERIFY(!sim->hostAttached());
+        QVERIFY(host.open(options.linkPath));
+        int exclusive = -1;
+        QCOMPARE(::ioctl(host.fd, TIOCGEXCL, &exclusive), 0);
+        QCOMPARE(exclusive, 0);
+        host.close();
+        const auto [code, output] = askInOtherProcess(options.linkPath, "PNR");
+        QCOMPARE(output, QByteArray("304120-C\r\n"));
+        QCOMPARE(code, 0);
+    }
 }
 
 void TestControllerSim::settingCommand_data()
