@@ -16,7 +16,10 @@
 // - ENQ: the current mnemonic's data line and CR LF; another ENQ, another
 //   line (for a pumping gauge, a new reading). Nothing current: no answer.
 // - ETX resets the interface: the partial line and the current mnemonic are
-//   dropped, and so is whatever reply has not gone out yet.
+//   dropped, and so is whatever reply has not gone out yet (but not a late
+//   reply a fault has already put in transit).
+// - Faults are taken from the table once per command line, and shape that
+//   command's acknowledgement and the data lines of its enquiries.
 // - The pumping gauges A1 and A2 follow a pump-down that starts at the first
 //   command line after hostAttached() (and after construction).
 #include "simfaults.h"
