@@ -33,10 +33,10 @@ struct ControllerSim::Impl {
 
     Options options;
     mutable std::mutex mutex;
-    sim::ControllerModel model;
-    sim::Wire wire;
-    sim::Pty pty;
-    sim::Transcript transcript;
+    tpgsim::ControllerModel model;
+    tpgsim::Wire wire;
+    tpgsim::Pty pty;
+    tpgsim::Transcript transcript;
 
     int wake = -1;
     std::thread worker;
@@ -98,7 +98,7 @@ struct ControllerSim::Impl {
             pollfd fds[3] = {{masterBroken ? -1 : pty.masterFd(), short(POLLIN | (writeBlocked ? POLLOUT : 0)), 0},
                              {wake, POLLIN, 0},
                              {pty.watchFd(), POLLIN, 0}};
-            const qint64 wait = next == sim::Wire::never ? -1 : std::max<qint64>(0, next - now());
+            const qint64 wait = next == tpgsim::Wire::never ? -1 : std::max<qint64>(0, next - now());
             lock.unlock();
             timespec timeout{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
             const int ready = ppoll(fds, 3, wait < 0 ? nullptr : &timeout, nullptr);
@@ -114,14 +114,14 @@ struct ControllerSim::Impl {
             // Before the bytes: a host that has just opened the port may write at once.
             if (fds[2].revents & POLLIN) {
                 switch (pty.readHostEvents()) {
-                case sim::Pty::HostChange::Attached:
+                case tpgsim::Pty::HostChange::Attached:
                     attached = true;
                     model.hostAttached();
                     break;
-                case sim::Pty::HostChange::Detached:
+                case tpgsim::Pty::HostChange::Detached:
                     attached = false;
                     break;
-                case sim::Pty::HostChange::None:
+                case tpgsim::Pty::HostChange::None:
                     break;
                 }
             }
@@ -347,7 +347,7 @@ QByteArray ControllerSim::sentBytes() const
 
 QStringList ControllerSim::receivedLines() const
 {
-    return sim::Transcript::lines(d->transcript.received());
+    return tpgsim::Transcript::lines(d->transcript.received());
 }
 
 void ControllerSim::clearTranscript()

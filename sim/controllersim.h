@@ -33,10 +33,10 @@ public:
         quint32 seed = 1;          // of the pressure noise
     };
 
-    using FaultKind = sim::FaultKind;
-    using Fault = sim::Fault;
-    using LineSettings = sim::LineSettings;
-    using Event = sim::Transcript::Event;
+    using FaultKind = tpgsim::FaultKind;
+    using Fault = tpgsim::Fault;
+    using LineSettings = tpgsim::LineSettings;
+    using Event = tpgsim::Transcript::Event;
 
     ControllerSim();
     explicit ControllerSim(Options options);

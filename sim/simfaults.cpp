@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tpgsim {
 
 namespace {
 
@@ -118,4 +118,4 @@ Reply dataReply(const Fault &fault, const QByteArray &data)
     }
 }
 
-} // namespace sim
+} // namespace tpgsim

@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QString>
 
-namespace sim {
+namespace tpgsim {
 
 enum class FaultKind {
     None,
@@ -71,6 +71,6 @@ Reply acknowledgement(const Fault &fault, bool accepted);
 // gives a reply with only its endless pattern.
 Reply dataReply(const Fault &fault, const QByteArray &data);
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

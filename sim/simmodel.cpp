@@ -1,6 +1,6 @@
 #include "simmodel.h"
 
-namespace sim {
+namespace tpgsim {
 
 namespace {
 
@@ -206,4 +206,4 @@ QByteArray ControllerModel::reading(const QString &mnemonic, qint64 atNs)
     return VacuumModel::dataLine(0, vacuum.reading(gauge, seconds));
 }
 
-} // namespace sim
+} // namespace tpgsim

@@ -32,7 +32,7 @@
 
 #include <optional>
 
-namespace sim {
+namespace tpgsim {
 
 class ControllerModel {
 public:
@@ -79,6 +79,6 @@ private:
     int transactions = 0;
 };
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

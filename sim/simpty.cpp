@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace sim {
+namespace tpgsim {
 
 namespace {
 
@@ -203,4 +203,4 @@ LineSettings Pty::lineSettings() const
     return line;
 }
 
-} // namespace sim
+} // namespace tpgsim

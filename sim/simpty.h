@@ -19,7 +19,7 @@
 // as a real device's close would.
 #include <QString>
 
-namespace sim {
+namespace tpgsim {
 
 struct LineSettings {
     int baud;
@@ -69,6 +69,6 @@ private:
     QString linkTarget; // what our link points to, so we never remove another's
 };
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
-namespace sim {
+namespace tpgsim {
 
 struct Piece {
     QByteArray bytes;
@@ -31,6 +31,6 @@ struct Reply {
     }
 };
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

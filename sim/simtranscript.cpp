@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace sim {
+namespace tpgsim {
 
 namespace {
 
@@ -108,4 +108,4 @@ QStringList Transcript::lines(const QByteArray &bytes)
     return lines;
 }
 
-} // namespace sim
+} // namespace tpgsim

@@ -13,7 +13,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace sim {
+namespace tpgsim {
 
 class Transcript {
 public:
@@ -49,6 +49,6 @@ private:
     QFile file;
 };
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

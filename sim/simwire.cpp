@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tpgsim {
 
 void Wire::setBaud(int baud)
 {
@@ -123,4 +123,4 @@ void Wire::topUpEndless()
     queue(endlessStart, more, true, false);
 }
 
-} // namespace sim
+} // namespace tpgsim

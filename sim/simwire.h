@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace tpgsim {
 
 class Wire {
 public:
@@ -61,6 +61,6 @@ private:
     qint64 endlessStart = 0;
 };
 
-} // namespace sim
+} // namespace tpgsim
 
 #endif

@@ -7,12 +7,12 @@
 
 #include "simmodel.h"
 
-using sim::ControllerModel;
-using sim::Fault;
-using sim::FaultKind;
-using sim::Reply;
+using tpgsim::ControllerModel;
+using tpgsim::Fault;
+using tpgsim::FaultKind;
+using tpgsim::Reply;
 
-Q_DECLARE_METATYPE(sim::FaultKind)
+Q_DECLARE_METATYPE(tpgsim::FaultKind)
 
 namespace {
 
@@ -184,7 +184,7 @@ void TestControllerModel::faultShapes()
     QCOMPARE(replies.size(), 2);
     const auto shape = [](const Reply &reply) {
         QStringList pieces;
-        for (const sim::Piece &p : reply.pieces)
+        for (const tpgsim::Piece &p : reply.pieces)
             pieces << QString::number(p.pauseNs / 1'000'000) + (p.inTransit ? "t" : "");
         return pieces;
     };
