@@ -5,6 +5,14 @@
 // pty's slave like any serial device; a worker thread answers on the master
 // with the controller's acknowledge/enquiry protocol, paced at the emulated
 // line speed. Every public function is thread-safe.
+//
+// The parts: the protocol (simmodel.h, a pure model), its faults
+// (simfaults.h, where each kind is described), the paced wire (simwire.h),
+// the pty and its host watch (simpty.h) and the transcript (simtranscript.h).
+#include "simfaults.h"
+#include "simpty.h"
+#include "simtranscript.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,42 +27,16 @@ public:
         int latencyMs = 3;         // before every reply
         QString linkPath;          // symbolic link made to the slave, if not empty
         QString transcriptFile;    // one line per byte chunk, if not empty
-        double pumpDownSeconds = 180;
+        // From atmosphere to base pressure, counted from the first command
+        // line after a host opened the port (so each campaign sees it).
+        double pumpDownSeconds = 600;
         quint32 seed = 1;          // of the pressure noise
     };
 
-    enum class FaultKind {
-        None,
-        Silent,         // no answer at all to the command
-        Nak,            // NAK CR LF, ERR then reads "0001"
-        NoEnqReply,     // ACK, but the enquiry gets nothing
-        Pieces,         // data line in pieces of pieceSize bytes, gapMs apart
-        NoiseBeforeAck, // noise bytes, then ACK CR LF
-        OverLong,       // data line of length bytes (the value repeated), CR LF
-        NulInLine,      // a 00 byte in the middle of the data line
-        EndlessLine,    // the enquiry gets bytes without end and no LF
-        PauseMidLine,   // half the data line, a pause of gapMs, the rest
-    };
-    struct Fault {
-        FaultKind kind = FaultKind::None;
-        QByteArray noise = "\x7f\x7f";
-        int pieceSize = 2;
-        int gapMs = 50;
-        int length = 400;
-    };
-    struct LineSettings {
-        int baud;
-        int dataBits;
-        bool parity;
-        int stopBits;
-        bool hwFlow;
-        bool swFlow;
-    };
-    struct Event {
-        qint64 usecs;   // since start()
-        bool fromHost;
-        QByteArray bytes;
-    };
+    using FaultKind = tpgsim::FaultKind;
+    using Fault = tpgsim::Fault;
+    using LineSettings = tpgsim::LineSettings;
+    using Event = tpgsim::Transcript::Event;
 
     ControllerSim();
     explicit ControllerSim(Options options);
@@ -73,12 +55,20 @@ public:
     QByteArray value(const QString &mnemonic) const;
     void setBaud(int baud);
     void setLatencyMs(int ms);
-    void setFault(const QString &mnemonic, Fault fault); // "*" = every mnemonic
+    // "*" = every mnemonic without a fault of its own. Kind None removes the mnemonic's fault.
+    void setFault(const QString &mnemonic, Fault fault); // for ever
+    // One-shot: the fault hits the mnemonic's next `transactions` transactions
+    // (a command line naming it, its acknowledgement and the data lines of the
+    // enquiries that follow), once `after` of them have gone by healthy; then
+    // the mnemonic is healthy again. transactions < 0: for ever.
+    void setFault(const QString &mnemonic, Fault fault, int transactions, int after = 0);
     void clearFaults();
+    int faultsApplied() const;         // transactions a fault has hit since start()
     void stopAfterTransactions(int n); // then silent, as switched off; -1 = never
     void switchOn();                   // answers again, interface freshly reset
     void hangUp();                     // close the pty: the host sees a pulled cable
     bool comeBack();                   // new pty, link path re-pointed to it
+    bool hostAttached() const;         // a host holds the port open
 
     QList<Event> transcript() const;   // every byte chunk received and sent
     QByteArray receivedBytes() const;  // all bytes from the host, concatenated

@@ -32,6 +32,18 @@ const FaultName faultNames[] = {
     {"nul-in-line", ControllerSim::FaultKind::NulInLine},
     {"endless-line", ControllerSim::FaultKind::EndlessLine},
     {"pause-mid-line", ControllerSim::FaultKind::PauseMidLine},
+    {"late-ack", ControllerSim::FaultKind::LateAck},
+    {"late-data", ControllerSim::FaultKind::LateData},
+    {"stray-line-before-ack", ControllerSim::FaultKind::StrayLineBeforeAck},
+    {"stray-line-after-data", ControllerSim::FaultKind::StrayLineAfterData},
+    {"noise-before-data", ControllerSim::FaultKind::NoiseBeforeData},
+};
+
+struct FaultOption {
+    QString mnemonic;
+    ControllerSim::Fault fault;
+    int transactions = -1; // for ever
+    int after = 0;
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -50,18 +62,30 @@ int number(const QString &text, const char *what, int low, int high)
     return n;
 }
 
-// MNE:KIND or MNE:KIND=ARGUMENT, for example PA1:pieces=3/100.
-QPair<QString, ControllerSim::Fault> parseFault(const QString &text)
+// MNE:KIND[=ARGUMENT][@N[+M]], for example PA1:pieces=3/100 or
+// PA1:late-data=800@1+2 (once, after two healthy PA1 transactions).
+FaultOption parseFault(const QString &text)
 {
     const int colon = text.indexOf(':');
     if (colon <= 0)
         fail(QStringLiteral("--fault wants MNE:KIND, not \"%1\"").arg(text));
-    const QString mnemonic = text.left(colon);
-    const QString kindText = text.mid(colon + 1);
+    FaultOption option;
+    option.mnemonic = text.left(colon);
+    QString kindText = text.mid(colon + 1);
+    const int at = kindText.indexOf('@');
+    if (at >= 0) {
+        const QStringList counts = kindText.mid(at + 1).split('+');
+        if (counts.size() > 2)
+            fail(QStringLiteral("--fault wants @N or @N+M after the kind, not \"%1\"").arg(text));
+        option.transactions = number(counts.value(0), "the number of transactions", 1, INT_MAX);
+        if (counts.size() == 2)
+            option.after = number(counts.value(1), "the healthy transactions before", 0, INT_MAX);
+        kindText.truncate(at);
+    }
     const int equals = kindText.indexOf('=');
     const QString kindName = equals < 0 ? kindText : kindText.left(equals);
     const QString argument = equals < 0 ? QString() : kindText.mid(equals + 1);
-    ControllerSim::Fault fault;
+    ControllerSim::Fault &fault = option.fault;
     for (const FaultName &f : faultNames)
         if (kindName == QLatin1String(f.name))
             fault.kind = f.kind;
@@ -83,13 +107,22 @@ QPair<QString, ControllerSim::Fault> parseFault(const QString &text)
             fault.length = number(argument, "the length", 0, 100000);
             break;
         case ControllerSim::FaultKind::NoiseBeforeAck:
+        case ControllerSim::FaultKind::NoiseBeforeData:
             fault.noise = QByteArray::fromHex(argument.toLatin1());
+            break;
+        case ControllerSim::FaultKind::StrayLineBeforeAck:
+        case ControllerSim::FaultKind::StrayLineAfterData:
+            fault.strayLine = QByteArray::fromHex(argument.toLatin1());
+            break;
+        case ControllerSim::FaultKind::LateAck:
+        case ControllerSim::FaultKind::LateData:
+            fault.delayMs = number(argument, "the delay", 0, 60000);
             break;
         default:
             fail(QStringLiteral("the fault \"%1\" takes no argument").arg(kindName));
         }
     }
-    return {mnemonic, fault};
+    return option;
 }
 
 } // namespace
@@ -108,9 +141,17 @@ int main(int argc, char *argv[])
         "type a mnemonic such as PA1 and Enter (the reply is ACK), then Ctrl-E (ENQ)\n"
         "for the data line, e.g. 0,8.3000E-03.\n"
         "\n"
-        "Faults (--fault MNE:KIND, MNE \"*\" for every mnemonic): silent, nak,\n"
+        "The pump-down on A1 and A2 starts at the first command after a host opens\n"
+        "the port, so each campaign begins at atmosphere.\n"
+        "\n"
+        "Faults: --fault MNE:KIND[=ARG][@N[+M]], MNE \"*\" for every mnemonic\n"
+        "without a fault of its own; @N: for the next N transactions of MNE only\n"
+        "(+M: after M healthy ones), else for ever. Kinds: silent, nak,\n"
         "no-enq-reply, pieces[=SIZE[/GAP_MS]], noise-before-ack[=HEX],\n"
-        "over-long[=LENGTH], nul-in-line, endless-line, pause-mid-line[=MS].\n"
+        "noise-before-data[=HEX], over-long[=LENGTH], nul-in-line, endless-line,\n"
+        "pause-mid-line[=MS], late-ack[=MS], late-data[=MS] (default 500),\n"
+        "stray-line-before-ack[=HEX], stray-line-after-data[=HEX] (default \"xx\" CR LF).\n"
+        "Example: --fault 'PA1:late-data=800@1+2' delays the third PA1 data line.\n"
         "Transcript lines: seconds, in (from the host) or out, the bytes in hex,\n"
         "then the bytes as text."));
     parser.addHelpOption();
@@ -122,12 +163,19 @@ int main(int argc, char *argv[])
     const QCommandLineOption set("set", "Fixed data line for a mnemonic, e.g. PNR=123456-X (repeatable).",
                                  "MNE=VALUE");
     const QCommandLineOption fault("fault", "A fault for a mnemonic (repeatable, kinds above).", "MNE:KIND");
-    const QCommandLineOption pumpDown("pump-down", "Time from atmosphere to base pressure (default 180).",
-                                      "SECONDS", "180");
+    const QCommandLineOption pumpDown("pump-down", "Time from atmosphere to base pressure (default 600).",
+                                      "SECONDS", "600");
     const QCommandLineOption seed("seed", "Seed of the pressure noise (default 1).", "N", "1");
     const QCommandLineOption switchOff("switch-off-after", "Fall silent after N data lines.", "N");
     parser.addOptions({baud, latency, link, transcript, set, fault, pumpDown, seed, switchOff});
-    parser.process(app);
+    // Not process(): an unknown option must end with exit code 2, like every
+    // other bad argument here.
+    if (!parser.parse(app.arguments()))
+        fail(parser.errorText() + QStringLiteral(" (see --help)"));
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
+        parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
@@ -152,8 +200,8 @@ int main(int argc, char *argv[])
         sim.setValue(assignment.left(equals), assignment.mid(equals + 1).toLatin1());
     }
     for (const QString &text : parser.values(fault)) {
-        const auto [mnemonic, f] = parseFault(text);
-        sim.setFault(mnemonic, f);
+        const FaultOption f = parseFault(text);
+        sim.setFault(f.mnemonic, f.fault, f.transactions, f.after);
     }
     if (parser.isSet(switchOff))
         sim.stopAfterTransactions(number(parser.value(switchOff), "--switch-off-after", 0, INT_MAX));

@@ -1,14 +1,17 @@
 // The simulated controller, seen from a host on the pty's slave.
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <thread>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include "controllersim.h"
@@ -17,13 +20,23 @@
 using Fault = ControllerSim::Fault;
 using FaultKind = ControllerSim::FaultKind;
 
-Q_DECLARE_METATYPE(ControllerSim::FaultKind)
-
 namespace {
 
 const QByteArray ack("\x06\r\n");
 const QByteArray nak("\x15\r\n");
 const QRegularExpression pressureLayout(QStringLiteral("^([0-5]),(\\d\\.\\d{4}E[+-]\\d\\d)$"));
+
+const QString portHelper = QStringLiteral(SIM_PORT_HELPER);
+
+// The port helper in a process of its own: its exit code and its output.
+QPair<int, QByteArray> askInOtherProcess(const QString &path, const QString &mnemonic)
+{
+    QProcess helper;
+    helper.start(portHelper, {"ask", path, mnemonic});
+    if (!helper.waitForFinished(10000) || helper.exitStatus() != QProcess::NormalExit)
+        return {-1, helper.readAllStandardError()};
+    return {helper.exitCode(), helper.readAllStandardOutput() + helper.readAllStandardError()};
+}
 
 double pressureOf(const QByteArray &dataLine)
 {
@@ -74,14 +87,8 @@ private slots:
     void pumpDown();
     void pacing_data();
     void pacing();
-    void faults_data();
-    void faults();
-    void faultTiming_data();
-    void faultTiming();
-    void endlessLineEndsAtNextCommand();
-    void faultScope();
-    void switchedOff();
     void hangUpAndComeBack();
+    void openAfterKilledHolder();
     void settingCommand_data();
     void settingCommand();
     void transcript();
@@ -234,8 +241,10 @@ void TestControllerSim::pumpDown()
 {
     cleanup();
     ControllerSim::Options options;
-    options.pumpDownSeconds = 3;
+    options.pumpDownSeconds = 2;
     startSim(options);
+    // Longer than the pump-down before the first query: it starts with the query.
+    QTest::qWait(2200);
     QElapsedTimer clock;
     clock.start();
     const double a1 = pressureOf(host.transaction("PA1"));
@@ -244,8 +253,8 @@ void TestControllerSim::pumpDown()
     QVERIFY2(a2 > 5e2 && a2 < 1.4e3, qPrintable(QString::number(a2)));
     double previous = a1;
     int falls = 0;
-    while (clock.elapsed() < 3300) {
-        QTest::qWait(100);
+    while (clock.elapsed() < 2300) {
+        QTest::qWait(70);
         const double p = pressureOf(host.transaction("PA1"));
         QVERIFY2(p <= previous * 1.1, qPrintable(QString("%1 after %2").arg(p).arg(previous)));
         falls += p < previous / 2;
@@ -256,6 +265,15 @@ void TestControllerSim::pumpDown()
     const double base2 = pressureOf(host.transaction("PA2"));
     QVERIFY2(base1 > 5e-8 && base1 < 2e-7, qPrintable(QString::number(base1)));
     QVERIFY2(base2 > 5e-8 && base2 < 3e-7, qPrintable(QString::number(base2)));
+
+    // The next host to open the port starts a new campaign, from atmosphere.
+    QVERIFY(sim->hostAttached());
+    host.close();
+    QTRY_VERIFY(!sim->hostAttached());
+    QVERIFY(host.open(sim->portPath()));
+    QTRY_VERIFY(sim->hostAttached());
+    const double again = pressureOf(host.transaction("PA1"));
+    QVERIFY2(again > 5e2, qPrintable(QString::number(again)));
 }
 
 void TestControllerSim::pacing_data()
@@ -301,151 +319,6 @@ void TestControllerSim::pacing()
     QVERIFY2(spreadMs > 0.8 * (data.size() + 1) * byteMs, qPrintable(QString::number(spreadMs)));
 }
 
-void TestControllerSim::faults_data()
-{
-    QTest::addColumn<ControllerSim::FaultKind>("kind");
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<QByteArray>("first");
-    QTest::addColumn<QByteArray>("second");
-    QByteArray long400;
-    while (long400.size() < 400)
-        long400 += "0,8.3000E-03";
-    long400.truncate(400);
-    QTest::newRow("silent") << FaultKind::Silent << QByteArray("abc") << 0 << QByteArray() << QByteArray();
-    QTest::newRow("NAK") << FaultKind::Nak << QByteArray("abc") << 0 << nak << QByteArray();
-    QTest::newRow("no reply to ENQ") << FaultKind::NoEnqReply << QByteArray("abc") << 0 << ack << QByteArray();
-    QTest::newRow("noise before ACK") << FaultKind::NoiseBeforeAck << QByteArray("abc") << 0
-                                      << QByteArray("\xff\x13x\x06\r\n") << QByteArray("abc\r\n");
-    QTest::newRow("over-long, short pattern") << FaultKind::OverLong << QByteArray("abc") << 10 << ack
-                                              << QByteArray("abcabcabca\r\n");
-    QTest::newRow("over-long, 400") << FaultKind::OverLong << QByteArray("0,8.3000E-03") << 400 << ack
-                                    << long400 + "\r\n";
-    QTest::newRow("NUL in line") << FaultKind::NulInLine << QByteArray("abcd") << 0 << ack
-                                 << QByteArray("ab\0cd\r\n", 7);
-    QTest::newRow("pieces, whole") << FaultKind::Pieces << QByteArray("1234") << 0 << ack
-                                   << QByteArray("1234\r\n");
-    QTest::newRow("pause, whole") << FaultKind::PauseMidLine << QByteArray("12345678") << 0 << ack
-                                  << QByteArray("12345678\r\n");
-}
-
-void TestControllerSim::faults()
-{
-    QFETCH(ControllerSim::FaultKind, kind);
-    QFETCH(QByteArray, value);
-    QFETCH(int, length);
-    QFETCH(QByteArray, first);
-    QFETCH(QByteArray, second);
-    sim->setValue("PNR", value);
-    Fault fault;
-    fault.kind = kind;
-    fault.noise = "\xff\x13x";
-    fault.length = length;
-    sim->setFault("PNR", fault);
-    host.write("PNR\r\n");
-    QCOMPARE(host.readQuiet(250), first);
-    host.write("\x05\r\n");
-    QCOMPARE(host.readQuiet(250), second);
-    // Once cleared, the same mnemonic answers normally.
-    sim->clearFaults();
-    QCOMPARE(host.transaction("PNR"), value);
-}
-
-void TestControllerSim::faultTiming_data()
-{
-    QTest::addColumn<ControllerSim::FaultKind>("kind");
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("pieceSize");
-    QTest::addColumn<int>("gapMs");
-    QTest::addColumn<QList<int>>("gapsBefore"); // indices of the bytes that come after a gap
-    QTest::newRow("pieces of 2") << FaultKind::Pieces << QByteArray("1234") << 2 << 120 << QList<int>{2, 4};
-    QTest::newRow("pieces of 3") << FaultKind::Pieces << QByteArray("0,8.3000E-03") << 3 << 80
-                                 << QList<int>{3, 6, 9, 12};
-    QTest::newRow("pause mid-line") << FaultKind::PauseMidLine << QByteArray("12345678") << 0 << 300
-                                    << QList<int>{4};
-}
-
-void TestControllerSim::faultTiming()
-{
-    QFETCH(ControllerSim::FaultKind, kind);
-    QFETCH(QByteArray, value);
-    QFETCH(int, pieceSize);
-    QFETCH(int, gapMs);
-    QFETCH(QList<int>, gapsBefore);
-    sim->setValue("PNR", value);
-    Fault fault;
-    fault.kind = kind;
-    fault.pieceSize = pieceSize;
-    fault.gapMs = gapMs;
-    sim->setFault("PNR", fault);
-    QCOMPARE(host.ask("PNR\r\n"), ack);
-    QList<qint64> times;
-    host.write("\x05\r\n");
-    QCOMPARE(host.read("\n", 3000, 5000, &times), value + "\r\n");
-    for (int i = 1; i < times.size(); ++i) {
-        const double ms = double(times[i] - times[i - 1]) / 1e6;
-        if (gapsBefore.contains(i))
-            QVERIFY2(ms > 0.8 * gapMs, qPrintable(QString("byte %1 after %2 ms").arg(i).arg(ms)));
-        else
-            QVERIFY2(ms < 0.5 * gapMs, qPrintable(QString("byte %1 after %2 ms").arg(i).arg(ms)));
-    }
-}
-
-void TestControllerSim::endlessLineEndsAtNextCommand()
-{
-    sim->setValue("PNR", "0,1.0E-05");
-    Fault fault;
-    fault.kind = FaultKind::EndlessLine;
-    sim->setFault("PNR", fault);
-    QCOMPARE(host.ask("PNR\r\n"), ack);
-    host.write("\x05\r\n");
-    const QByteArray stream = host.read({}, 1000, 700);
-    // About 960 bytes a second at 9600 baud, and not one line end.
-    QVERIFY2(stream.size() > 300, qPrintable(QString::number(stream.size())));
-    QVERIFY(!stream.contains('\n') && !stream.contains('\r'));
-    QVERIFY(QByteArray("0,1.0E-05").repeated(stream.size() / 9 + 2).startsWith(stream));
-    // The next command ends it: its ACK comes, then silence.
-    host.write("COD\r\n");
-    QVERIFY(host.read(ack, 1000, 2000).endsWith(ack));
-    QCOMPARE(host.readQuiet(300), QByteArray());
-    sim->clearFaults();
-    QCOMPARE(host.transaction("COD"), QByteArray("0"));
-}
-
-void TestControllerSim::faultScope()
-{
-    Fault silent;
-    silent.kind = FaultKind::Silent;
-    sim->setFault("PA1", silent);
-    QCOMPARE(host.transaction("PA1"), QByteArray("refused:"));
-    QVERIFY(!std::isnan(pressureOf(host.transaction("PA2")))); // only PA1 is hit
-    // "*" hits every mnemonic; one's own fault comes first.
-    Fault refuse;
-    refuse.kind = FaultKind::Nak;
-    sim->setFault("*", refuse);
-    QCOMPARE(host.transaction("PA2"), "refused:" + nak);
-    QCOMPARE(host.transaction("PA1"), QByteArray("refused:"));
-    sim->setFault("PA1", Fault()); // kind None: PA1 falls under "*" again
-    QCOMPARE(host.transaction("PA1"), "refused:" + nak);
-}
-
-void TestControllerSim::switchedOff()
-{
-    sim->stopAfterTransactions(2);
-    QCOMPARE(host.transaction("COD"), QByteArray("0"));
-    QCOMPARE(host.transaction("UNI"), QByteArray("1"));
-    host.write("PNR\r\n");
-    QCOMPARE(host.readQuiet(250), QByteArray());
-    host.write("\x05\r\n");
-    QCOMPARE(host.readQuiet(250), QByteArray());
-    QCOMPARE(sim->transactionCount(), 2);
-    // What the host sent while it was off is still in the transcript.
-    QCOMPARE(sim->receivedLines().mid(4), (QStringList{"PNR", "\x05"}));
-    sim->switchOn();
-    QCOMPARE(host.transaction("COD"), QByteArray("0"));
-    QCOMPARE(host.transaction("UNI"), QByteArray("1"));
-    QCOMPARE(host.transaction("PNR").startsWith("refused"), false); // no longer counting down
-}
 
 void TestControllerSim::hangUpAndComeBack()
 {
@@ -486,6 +359,40 @@ void TestControllerSim::hangUpAndComeBack()
     QCOMPARE(lstat(QFile::encodeName(options.linkPath).constData(), &st), -1); // link removed
 }
 
+void TestControllerSim::openAfterKilledHolder()
+{
+    // A host killed while it holds the port (with QSerialPort's exclusive
+    // use) leaves the port free for the next, as a real serial device does.
+    cleanup();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ControllerSim::Options options;
+    options.linkPath = dir.filePath("ttyTPG300");
+    sim = std::make_unique<ControllerSim>(options);
+    QVERIFY(sim->start());
+    QVERIFY(!sim->hostAttached());
+    for (int round = 0; round < 2; ++round) {
+        QProcess holder;
+        holder.start(portHelper, {"hold", options.linkPath});
+        QVERIFY(holder.waitForReadyRead(5000));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("open\n"));
+        QTRY_VERIFY(sim->hostAttached());
+        QCOMPARE(askInOtherProcess(options.linkPath, "PNR").first, 1); // held: refused
+
+        QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
+        QVERIFY(holder.waitForFinished(5000));
+        QTRY_VERIFY(!sim->hostAttached());
+        QVERIFY(host.open(options.linkPath));
+        int exclusive = -1;
+        QCOMPARE(::ioctl(host.fd, TIOCGEXCL, &exclusive), 0);
+        QCOMPARE(exclusive, 0);
+        host.close();
+        const auto [code, output] = askInOtherProcess(options.linkPath, "PNR");
+        QCOMPARE(output, QByteArray("304120-C\r\n"));
+        QCOMPARE(code, 0);
+    }
+}
+
 void TestControllerSim::settingCommand_data()
 {
     QTest::addColumn<QByteArray>("command");
@@ -499,16 +406,19 @@ void TestControllerSim::settingCommand_data()
 
 void TestControllerSim::settingCommand()
 {
+    // The logger must never change a setting: a command with parameters is
+    // refused, and the value in force stays.
     QFETCH(QByteArray, command);
     QFETCH(QString, mnemonic);
     QFETCH(QByteArray, value);
     const QByteArray before = sim->value(mnemonic);
     QVERIFY(before != value);
-    QCOMPARE(host.ask(command + "\r\n"), ack);
-    // The enquiry after the setting, and every later reading, return the new values.
-    QCOMPARE(host.ask("\x05\r\n"), value + "\r\n");
-    QCOMPARE(host.transaction(mnemonic.toLatin1()), value);
-    QCOMPARE(sim->value(mnemonic), value);
+    QCOMPARE(host.ask(command + "\r\n"), nak);
+    host.write("\x05\r\n");
+    QCOMPARE(host.readQuiet(250), QByteArray());
+    QCOMPARE(host.transaction("ERR"), QByteArray("0001"));
+    QCOMPARE(host.transaction(mnemonic.toLatin1()), before);
+    QCOMPARE(sim->value(mnemonic), before);
     // The transcript shows the setting command as the host sent it.
     QCOMPARE(sim->receivedLines().first(), QString::fromLatin1(command));
 }

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,28 @@
 namespace {
 
 const QString program = QStringLiteral(TPG300_SIM_PROGRAM);
+
+// Without a display, as from a console or a service.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+// The program's first line: the slave's path, flushed at once into the pipe.
+QString slaveOf(QProcess &sim)
+{
+    if (!sim.waitForStarted(5000))
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (!sim.canReadLine() && clock.elapsed() < 5000)
+        sim.waitForReadyRead(100);
+    return QString::fromLocal8Bit(sim.readLine()).trimmed();
+}
 
 bool linkExists(const QString &path)
 {
@@ -28,25 +51,47 @@ class TestSimProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void help_data();
     void help();
     void runAndStop_data();
     void runAndStop();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void keepsOtherFiles();
+    void oneShotFault();
 };
+
+void TestSimProgram::help_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("whole"); // the whole output, when a pattern is given
+    const QStringList options{"--baud", "--latency", "--link", "--transcript", "--set", "--fault", "--pump-down",
+                              "--seed", "late-ack", "stray-line-after-data", "noise-before-data", "@N"};
+    const QString version = QStringLiteral("^tpg300-sim \\d+\\.\\d+\\.\\d+\n$");
+    QTest::newRow("--help") << "--help" << options << QString();
+    QTest::newRow("-h") << "-h" << options << QString();
+    QTest::newRow("--version") << "--version" << QStringList() << version;
+    QTest::newRow("-v") << "-v" << QStringList() << version;
+}
 
 void TestSimProgram::help()
 {
+    QFETCH(QString, option);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, whole);
     QProcess sim;
-    sim.start(program, {"--help"});
+    sim.setProcessEnvironment(withoutDisplay());
+    sim.start(program, {option});
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
     const QByteArray text = sim.readAllStandardOutput();
-    for (const char *option : {"--baud", "--latency", "--link", "--transcript", "--set", "--fault", "--pump-down",
-                               "--seed"})
-        QVERIFY2(text.contains(option), option);
+    for (const QString &e : expected)
+        QVERIFY2(text.contains(e.toLatin1()), qPrintable(e));
+    if (!whole.isEmpty())
+        QVERIFY2(QRegularExpression(whole).match(QString::fromLatin1(text)).hasMatch(), text.constData());
+    QCOMPARE(sim.readAllStandardError(), QByteArray());
 }
 
 void TestSimProgram::runAndStop_data()
@@ -119,23 +164,32 @@ void TestSimProgram::runAndStop()
 void TestSimProgram::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown fault") << QStringList{"--fault", "PNR:bogus"};
-    QTest::newRow("fault without mnemonic") << QStringList{"--fault", "silent"};
-    QTest::newRow("baud not a number") << QStringList{"--baud", "fast"};
-    QTest::newRow("set without value") << QStringList{"--set", "PNR"};
-    QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"};
+    QTest::addColumn<QString>("message"); // a part of it
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << "Unknown option 'bogus'";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << "Unknown option 'x'";
+    QTest::newRow("option without its value") << QStringList{"--baud"} << "--baud";
+    QTest::newRow("unknown fault") << QStringList{"--fault", "PNR:bogus"} << "unknown fault \"bogus\"";
+    QTest::newRow("fault without mnemonic") << QStringList{"--fault", "silent"} << "MNE:KIND";
+    QTest::newRow("fault count not a number") << QStringList{"--fault", "PNR:nak@once"} << "number of transactions";
+    QTest::newRow("fault count zero") << QStringList{"--fault", "PNR:nak@0"} << "number of transactions";
+    QTest::newRow("baud not a number") << QStringList{"--baud", "fast"} << "--baud";
+    QTest::newRow("set without value") << QStringList{"--set", "PNR"} << "MNE=VALUE";
+    QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"} << "/dev/ttyS0";
 }
 
 void TestSimProgram::refusesBadArguments()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
     QProcess sim;
+    sim.setProcessEnvironment(withoutDisplay());
     sim.start(program, arguments);
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QVERIFY(sim.exitCode() != 0);
+    QCOMPARE(sim.exitCode(), 2);
     QCOMPARE(sim.readAllStandardOutput(), QByteArray()); // no path printed
-    QVERIFY(!sim.readAllStandardError().isEmpty());
+    const QByteArray error = sim.readAllStandardError();
+    QVERIFY2(error.startsWith("tpg300-sim: ") && error.contains(message.toLatin1()), error.constData());
 }
 
 void TestSimProgram::keepsOtherFiles()
@@ -154,6 +208,30 @@ void TestSimProgram::keepsOtherFiles()
     QVERIFY(sim.exitCode() != 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+void TestSimProgram::oneShotFault()
+{
+    // The second PNR only is refused; the third is healthy again.
+    QProcess sim;
+    sim.start(program, {"--fault", "PNR:nak@1+1", "--fault", "COD:stray-line-after-data=797a0d0a@2"});
+    const QString slave = slaveOf(sim);
+    QVERIFY(!slave.isEmpty());
+    HostLine host;
+    QVERIFY(host.open(slave));
+    QCOMPARE(host.transaction("PNR"), QByteArray("304120-C"));
+    QCOMPARE(host.transaction("PNR"), QByteArray("refused:\x15\r\n"));
+    QCOMPARE(host.transaction("PNR"), QByteArray("304120-C"));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(host.transaction("COD"), QByteArray("0"));
+        QCOMPARE(host.readLine(), QByteArray("yz\r\n"));
+    }
+    QCOMPARE(host.transaction("COD"), QByteArray("0"));
+    QCOMPARE(host.readQuiet(200), QByteArray());
+    host.close();
+    QCOMPARE(::kill(pid_t(sim.processId()), SIGTERM), 0);
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimProgram)
