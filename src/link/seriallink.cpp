@@ -27,6 +27,11 @@ constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
 const char lostProperty[] = "tpg300LineLost";
+// Set on a device whose last data line stopped before its line end: the rest
+// is still on its way (a reply paused mid-line).
+const char brokenProperty[] = "tpg300LineBroken";
+// How long the next transaction waits for the rest of such a line.
+constexpr int brokenLineRestMs = 1500;
 
 struct Rate {
     const char *text;
@@ -281,6 +286,9 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     }
     if (outcome && !failed(last))
         *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
+    // A line cut at a zero byte did end: it keeps its line end.
+    if (reply.cut && reply.ended && !reply.text.isEmpty())
+        reply.text.append(QLatin1Char('\n'));
     return reply.text;
 }
 
@@ -299,6 +307,23 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         return failedText;
     }
 
+    // The rest of a line broken off in the previous transaction would arrive
+    // in the middle of this one: it is awaited and dropped first. Only after
+    // a broken line; a healthy transaction waits for nothing more.
+    if (port->property(brokenProperty).toBool()) {
+        port->setProperty(brokenProperty, false);
+        const qint64 until = waiter.nowMs() + brokenLineRestMs;
+        for (;;) {
+            const QByteArray rest = port->readAll();
+            if (rest.contains('\n') || waiter.nowMs() >= until)
+                break;
+            last = waiter.wait(int(until - waiter.nowMs()));
+            if (failed(last) || !usable(port)) {
+                report();
+                return failedText;
+            }
+        }
+    }
     discardInput(port);
     sendCommand(port, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
@@ -345,6 +370,8 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         return failedText;
     }
     report();
+    if (!data.isEmpty() && !endsLine(data))
+        port->setProperty(brokenProperty, true);
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     return data;

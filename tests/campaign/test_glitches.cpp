@@ -1,0 +1,209 @@
+// One glitch on the line, placed exactly (a one-shot fault of the simulated
+// controller), costs at most its own transaction and the next: every other
+// value in the files is the one the controller holds.
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/types.h>
+
+#include "fixture.h"
+
+Q_DECLARE_METATYPE(ControllerSim::FaultKind)
+
+namespace {
+
+// The transactions of a start and of a cycle, in order.
+QStringList startOrder()
+{
+    return CampaignFixture::startMnemonics();
+}
+const QStringList cycleOrder{"PA1", "PA2", "PB1", "PB2"};
+
+} // namespace
+
+class TestGlitches : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CampaignFixture> f;
+
+private slots:
+    void init();
+    void cleanup();
+    void glitchDuringStart_data();
+    void glitchDuringStart();
+    void glitchDuringCycle_data();
+    void glitchDuringCycle();
+    void newLoggerAfterKilledOne();
+    void badPortNames_data();
+    void badPortNames();
+
+private:
+    void addKinds(const QStringList &mnemonics);
+};
+
+void TestGlitches::init()
+{
+    f = std::make_unique<CampaignFixture>();
+    QVERIFY(f->setUp());
+    f->window->parametresDialog.lineEdit->setText("3600"); // the cycles are run here
+}
+
+void TestGlitches::cleanup()
+{
+    f.reset();
+}
+
+void TestGlitches::addKinds(const QStringList &mnemonics)
+{
+    QTest::addColumn<ControllerSim::FaultKind>("kind");
+    QTest::addColumn<QString>("mnemonic");
+    using K = ControllerSim::FaultKind;
+    const QList<QPair<const char *, K>> kinds = {
+        {"pause of 1 s mid-line", K::PauseMidLine}, {"late acknowledgement", K::LateAck},
+        {"late data line", K::LateData},            {"stray line before ACK", K::StrayLineBeforeAck},
+        {"stray line after data", K::StrayLineAfterData}, {"garbage before ACK", K::NoiseBeforeAck},
+        {"garbage before data", K::NoiseBeforeData},  {"no answer", K::Silent}};
+    for (const auto &[name, kind] : kinds) {
+        for (const QString &mnemonic : mnemonics)
+            QTest::newRow(qPrintable(QString("%1 on %2").arg(name, mnemonic))) << kind << mnemonic;
+    }
+}
+
+void TestGlitches::glitchDuringStart_data()
+{
+    addKinds({"SP2", "TID", "PA1", "PB2"});
+}
+
+void TestGlitches::glitchDuringStart()
+{
+    QFETCH(ControllerSim::FaultKind, kind);
+    QFETCH(QString, mnemonic);
+    ControllerSim::Fault fault;
+    fault.kind = kind;
+    fault.gapMs = 1000;
+    fault.noise = QByteArray("\x7f\x01\xfe garbage \x15", 14);
+    f->sim->setFault(mnemonic, fault, 1);
+    f->clickStart();
+    TPG300 &w = *f->window;
+    for (int i = 0; i < 2; ++i)
+        w.runMeasurementCycle();
+
+    // The glitch's transaction and the next may be wrong; nothing else.
+    const QStringList order = startOrder();
+    const int hit = int(order.indexOf(mnemonic));
+    const QStringList file = CampaignFixture::fileLines(w.dataFileName);
+    QCOMPARE(file.size(), 22);
+    const QStringList header = CampaignFixture::parameterLines(" : ");
+    for (int i = 0; i < header.size(); ++i) {
+        if (i != hit && i != hit + 1)
+            QCOMPARE(file[1 + i], header[i]);
+    }
+    const QStringList start = file[19].split('\t').mid(2);
+    for (int c = 0; c < 4; ++c) {
+        if (15 + c != hit && 15 + c != hit + 1)
+            QCOMPARE(start[c], CampaignFixture::pressures()[c]);
+    }
+    // A cycle is a transaction away from the end of the start: the first may
+    // still pay for a glitch on the last reading; every later one is exact.
+    if (hit != 18)
+        QCOMPARE(file[20].split('\t').mid(2), CampaignFixture::pressures());
+    QCOMPARE(file[21].split('\t').mid(2), CampaignFixture::pressures());
+    QCOMPARE(f->sim->faultsApplied(), 1);
+}
+
+void TestGlitches::glitchDuringCycle_data()
+{
+    addKinds({"PA1", "PA2", "PB2"});
+}
+
+void TestGlitches::glitchDuringCycle()
+{
+    QFETCH(ControllerSim::FaultKind, kind);
+    QFETCH(QString, mnemonic);
+    f->clickStart();
+    TPG300 &w = *f->window;
+    ControllerSim::Fault fault;
+    fault.kind = kind;
+    fault.gapMs = 1000;
+    fault.noise = QByteArray("\x7f\x01\xfe garbage \x06", 14);
+    f->sim->setFault(mnemonic, fault, 1);
+    for (int i = 0; i < 3; ++i)
+        w.runMeasurementCycle();
+    const QStringList file = CampaignFixture::fileLines(w.dataFileName);
+    QCOMPARE(file.size(), 23);
+    QCOMPARE(file[19].split('\t').mid(2), CampaignFixture::pressures());
+    const int hit = int(cycleOrder.indexOf(mnemonic));
+    const QStringList first = file[20].split('\t').mid(2);
+    for (int c = 0; c < hit; ++c)
+        QCOMPARE(first[c], CampaignFixture::pressures()[c]);
+    // The next cycle's first reading is the transaction after a glitch on PB2.
+    const QStringList second = file[21].split('\t').mid(2);
+    for (int c = hit == 3 ? 1 : 0; c < 4; ++c)
+        QCOMPARE(second[c], CampaignFixture::pressures()[c]);
+    QCOMPARE(file[22].split('\t').mid(2), CampaignFixture::pressures());
+    // No event for a glitch that left answers.
+    QCOMPARE(f->monitorLines().size(), 17);
+}
+
+void TestGlitches::newLoggerAfterKilledOne()
+{
+    // A first logger, killed in the middle of a transaction, leaves a reply
+    // half read in the line; the next one must not be shifted by it.
+    QProcess first;
+    first.setWorkingDirectory(f->dir.path());
+    QFile::remove("config/config_rs232.ini");
+    QFile cfg("config/config_rs232.ini");
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write(f->sim->portPath().toLocal8Bit() + "\n4");
+    cfg.close();
+    QDir().mkpath(f->dir.path() + "/other/config");
+    QVERIFY(QFile::copy("config/config_rs232.ini", f->dir.path() + "/other/config/config_rs232.ini"));
+    QDir().mkpath(f->dir.path() + "/other/data");
+    f->sim->setLatencyMs(150);
+    first.start(TPG300_LOGD_PROGRAM, {"--dir", f->dir.path() + "/other"});
+    QVERIFY(first.waitForStarted());
+    QVERIFY(f->sim->waitForReceived(40, 10000)); // a few transactions in
+    QTest::qWait(170);                           // and one half answered
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished());
+    f->sim->setLatencyMs(3);
+
+    f->clickStart();
+    f->window->runMeasurementCycle();
+    const QStringList file = CampaignFixture::fileLines(f->window->dataFileName);
+    QCOMPARE(file.mid(1, 15), CampaignFixture::parameterLines(" : "));
+    QCOMPARE(file[19].split('\t').mid(2), CampaignFixture::pressures());
+    QCOMPARE(file[20].split('\t').mid(2), CampaignFixture::pressures());
+}
+
+void TestGlitches::badPortNames_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char c : {'\0', '\r', '\n', '\t', '\x1b', '\x7f'})
+        QTest::newRow(qPrintable(QString("control %1").arg(int(uchar(c))))) << QString("/dev/ttyTPG") + QChar(c) + "x";
+    QTest::newRow("over-long") << "/dev/" + QString(5000, 'a');
+}
+
+void TestGlitches::badPortNames()
+{
+    QFETCH(QString, name);
+    const QStringList locksBefore = QDir("/run/lock").entryList({"LCK..*"}, QDir::Files);
+    TPG300 &w = *f->window;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        w.rs232Dialog.lineEdit->setText(name);
+        f->clickStart();
+        QCOMPARE(f->monitorLines(), (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
+        QVERIFY(!w.port);
+    }
+    QCOMPARE(QDir("/run/lock").entryList({"LCK..*"}, QDir::Files), locksBefore);
+    // The line's real name still works afterwards.
+    w.rs232Dialog.lineEdit->setText(f->sim->portPath());
+    f->clickStart();
+    QCOMPARE(f->monitorLines().size(), 17);
+}
+
+QTEST_MAIN(TestGlitches)
+#include "test_glitches.moc"
