@@ -317,6 +317,10 @@ void TestHttpServer::manyConnections()
 {
     const int clients = 200;
     int ok = 0, busy = 0, other = 0;
+    int peak = 0;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] { peak = qMax(peak, endpoint->openConnections()); });
+    sample.start(2);
     const qint64 worst = lateness([&] {
         std::vector<std::unique_ptr<RawClient>> c;
         for (int i = 0; i < clients; ++i) {
@@ -335,8 +339,12 @@ void TestHttpServer::manyConnections()
         }
     });
     QCOMPARE(other, 0);
-    QCOMPARE(ok, HttpLimits().maxConnections);
-    QCOMPARE(busy, clients - ok);
+    QCOMPARE(ok + busy, clients);
+    // Idle connections time out (3 s here) and free their places, so more
+    // than the limit may be served in all, never more at once.
+    QVERIFY2(ok >= HttpLimits().maxConnections, qPrintable(QString::number(ok)));
+    QVERIFY(busy > 0);
+    QCOMPARE(peak, HttpLimits().maxConnections);
     QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
     QTRY_COMPARE(endpoint->openConnections(), 0);
     QVERIFY(get(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));

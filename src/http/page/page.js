@@ -176,12 +176,14 @@ function drawChart() {
     g.fillStyle = COLOURS[i - 1];
     g.beginPath();
     let drawing = false;
-    for (const p of points) {
+    points.forEach((p, k) => {
       const v = p[i];
-      if (v === null || v <= 0) { drawing = false; continue; }
+      if (v === null || v <= 0) { drawing = false; return; }
       if (drawing) g.lineTo(x(p[0]), y(v)); else { g.moveTo(x(p[0]), y(v)); drawing = true; }
-      if (points.length === 1) g.fillRect(x(p[0]) - 2, y(v) - 2, 4, 4);
-    }
+      // A point between two gaps has no line: it gets a dot.
+      const valid = q => q !== undefined && q[i] !== null && q[i] > 0;
+      if (!valid(points[k - 1]) && !valid(points[k + 1])) g.fillRect(x(p[0]) - 2, y(v) - 2, 4, 4);
+    });
     g.stroke();
   }
 }
