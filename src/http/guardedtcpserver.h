@@ -1,0 +1,43 @@
+#ifndef GUARDEDTCPSERVER_H
+#define GUARDEDTCPSERVER_H
+
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// What one client may cost the program.
+struct HttpLimits {
+    int maxConnections = 32;            // open at once, all clients together
+    qint64 maxRequestBytes = 64 * 1024; // one request, head and body
+    int requestTimeoutMs = 10000;       // from a request's first byte to its end
+    int idleTimeoutMs = 30000;          // an open connection with no request
+    qint64 maxUnsentBytes = 4 << 20;    // answers a client has not read yet
+};
+
+// A listening socket that keeps clients within HttpLimits before Qt HttpServer
+// sees their bytes: Qt HttpServer 6.4 buffers a whole request however large,
+// keeps a silent connection forever and accepts any number of them.
+// Connections over the limit get "503" and are closed; a request over the size
+// limit gets "413"; a slow or idle connection is dropped.
+class GuardedTcpServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit GuardedTcpServer(const HttpLimits &limits, QObject *parent = nullptr);
+
+    int openConnections() const { return open; }
+    const HttpLimits &limits() const { return lim; }
+
+    // Tells the guard of `socket` that its request was answered: the next
+    // request starts from zero bytes and the idle timeout runs.
+    static void requestAnswered(QTcpSocket *socket);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    HttpLimits lim;
+    int open = 0;
+};
+
+#endif

@@ -1,0 +1,104 @@
+#include "httpconfig.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+
+bool isDigits(const QString &s)
+{
+    if (s.isEmpty() || s.size() > 5)
+        return false;
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseHttpAddress(const QString &text, HttpAddress *result, QString *error)
+{
+    const QString t = text.trimmed();
+    QString host;
+    QString port;
+    bool bracketed = false;
+    if (t.startsWith(QLatin1Char('['))) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        if (close < 0 || t.mid(close + 1, 1) != QLatin1String(":")) {
+            *error = QStringLiteral("adresse IPv6 attendue sous la forme [adresse]:port");
+            return false;
+        }
+        host = t.mid(1, close - 1);
+        port = t.mid(close + 2);
+        bracketed = true;
+    } else if (t.count(QLatin1Char(':')) == 1) {
+        host = t.section(QLatin1Char(':'), 0, 0);
+        port = t.section(QLatin1Char(':'), 1);
+    } else if (t.contains(QLatin1Char(':'))) {
+        *error = QStringLiteral("adresse IPv6 attendue sous la forme [adresse]:port");
+        return false;
+    } else {
+        port = t; // a bare port: loopback only
+    }
+
+    if (!isDigits(port) || port.toUInt() > 65535) {
+        *error = QStringLiteral("port invalide (0 à 65535)");
+        return false;
+    }
+    HttpAddress r;
+    r.port = quint16(port.toUInt());
+    if (host.isEmpty() && !bracketed && !t.contains(QLatin1Char(':'))) {
+        r.address = QHostAddress(QHostAddress::LocalHost);
+    } else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        r.address = QHostAddress(QHostAddress::LocalHost);
+    } else {
+        // Numeric addresses only: a name would need a lookup, and could
+        // resolve to something other than what the operator meant.
+        QHostAddress a;
+        if (host.isEmpty() || !a.setAddress(host)
+            || (bracketed != (a.protocol() == QAbstractSocket::IPv6Protocol))) {
+            *error = QStringLiteral("adresse invalide (IPv4, [IPv6] ou localhost)");
+            return false;
+        }
+        r.address = a;
+    }
+    *result = r;
+    return true;
+}
+
+HttpConfig loadHttpConfig(const QString &path)
+{
+    HttpConfig config;
+    QFile file(path);
+    if (!file.exists())
+        return config;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        config.error = QStringLiteral("Serveur HTTP : %1 illisible").arg(path);
+        return config;
+    }
+    // Bounded read: the file is one short line.
+    QTextStream in(file.read(4096));
+    QString line;
+    while (!in.atEnd() && line.trimmed().isEmpty())
+        line = in.readLine();
+    line = line.trimmed();
+    if (line.isEmpty())
+        return config;
+    while (!in.atEnd()) {
+        if (!in.readLine().trimmed().isEmpty()) {
+            config.error = QStringLiteral("Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT").arg(path);
+            return config;
+        }
+    }
+    HttpAddress address;
+    QString why;
+    if (!parseHttpAddress(line, &address, &why)) {
+        config.error = QStringLiteral("Serveur HTTP : %1 : « %2 » : %3").arg(path, line.left(80), why);
+        return config;
+    }
+    config.enabled = true;
+    config.addressPort = line;
+    return config;
+}

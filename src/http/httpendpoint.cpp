@@ -1,0 +1,145 @@
+#include "httpendpoint.h"
+
+#include "httpconfig.h"
+#include "metricstext.h"
+
+#include <QFile>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray resource(const char *name)
+{
+    QFile f(QStringLiteral(":/tpg300/http/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The live page and its script and style, read once.
+struct PageFiles {
+    QByteArray html = resource("index.html");
+    QByteArray js = resource("page.js");
+    QByteArray css = resource("page.css");
+};
+
+const PageFiles &page()
+{
+    static const PageFiles files;
+    return files;
+}
+
+// French wording of the socket errors an operator may meet at start-up.
+QString bindReason(const QTcpServer &server)
+{
+    switch (server.serverError()) {
+    case QAbstractSocket::AddressInUseError: return QStringLiteral("adresse déjà utilisée");
+    case QAbstractSocket::SocketAccessError: return QStringLiteral("accès refusé");
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return QStringLiteral("adresse absente de cette machine");
+    default: return server.errorString();
+    }
+}
+
+} // namespace
+
+HttpEndpoint::HttpEndpoint(QObject *parent) : QObject(parent) {}
+
+HttpEndpoint::~HttpEndpoint() = default;
+
+bool HttpEndpoint::listen(const QString &addressPort, QString *error)
+{
+    close();
+    const QString shown = addressPort.trimmed().left(80);
+    HttpAddress address;
+    QString why;
+    if (!parseHttpAddress(addressPort, &address, &why)) {
+        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, why);
+        return false;
+    }
+    auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
+    if (!tcpServer->listen(address.address, address.port)) {
+        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
+        return false;
+    }
+    server = std::make_unique<RequestServer>(
+        [this](const QByteArray &m, const QString &p, const QUrlQuery &q) { return answer(m, p, q); });
+    tcp = tcpServer.release();
+    server->bind(tcp); // takes ownership
+    return true;
+}
+
+void HttpEndpoint::close()
+{
+    tcp = nullptr;
+    server.reset();
+}
+
+bool HttpEndpoint::isListening() const
+{
+    return tcp && tcp->isListening();
+}
+
+quint16 HttpEndpoint::serverPort() const
+{
+    return tcp ? tcp->serverPort() : 0;
+}
+
+int HttpEndpoint::openConnections() const
+{
+    return tcp ? tcp->openConnections() : 0;
+}
+
+void HttpEndpoint::setStatus(const CampaignStatus &status)
+{
+    current.status = status;
+}
+
+void HttpEndpoint::campaignStarted(const CampaignStatus &status)
+{
+    current.status = status;
+    current.latest.reset();
+    hist.clear();
+}
+
+void HttpEndpoint::addReading(const Reading &reading)
+{
+    current.latest = reading;
+    hist.add(reading);
+}
+
+void HttpEndpoint::setAlarmActive(int circuit, bool active)
+{
+    if (circuit >= 0 && circuit < 4)
+        current.alarms[size_t(circuit)] = active;
+}
+
+HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, const QUrlQuery &query) const
+{
+    const QList<QPair<QByteArray, QByteArray>> noStore{{"Cache-Control", "no-store"},
+                                                       {"X-Content-Type-Options", "nosniff"}};
+    if (method != "GET" && method != "HEAD") {
+        return {405, "text/plain; charset=utf-8", "GET et HEAD seulement.\n",
+                {{"Allow", "GET, HEAD"}, {"Cache-Control", "no-store"}}};
+    }
+    if (path == QLatin1String("/metrics"))
+        return {200, "text/plain; version=0.0.4; charset=utf-8", MetricsText::metrics(current), noStore};
+    if (path == QLatin1String("/api/current"))
+        return {200, "application/json", MetricsText::currentJson(current, QDateTime::currentDateTime()), noStore};
+    if (path == QLatin1String("/api/history")) {
+        bool ok = false;
+        const qint64 since = query.queryItemValue(QStringLiteral("since")).toLongLong(&ok);
+        return {200, "application/json", hist.json(ok ? since : -1), noStore};
+    }
+    // The page: its own script and style only, nothing from elsewhere.
+    const QList<QPair<QByteArray, QByteArray>> pageHeaders{
+        {"Cache-Control", "no-cache"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self'; "
+                                    "connect-src 'self'; img-src 'self'; frame-ancestors 'none'"}};
+    if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
+        return {200, "text/html; charset=utf-8", page().html, pageHeaders};
+    if (path == QLatin1String("/page.js"))
+        return {200, "text/javascript; charset=utf-8", page().js, pageHeaders};
+    if (path == QLatin1String("/page.css"))
+        return {200, "text/css; charset=utf-8", page().css, pageHeaders};
+    return {404, "text/plain; charset=utf-8", "Page inconnue.\n", noStore};
+}

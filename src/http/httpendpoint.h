@@ -1,0 +1,61 @@
+#ifndef HTTPENDPOINT_H
+#define HTTPENDPOINT_H
+
+#include "endpointstate.h"
+#include "guardedtcpserver.h"
+#include "readinghistory.h"
+#include "requestserver.h"
+
+#include <QObject>
+#include <memory>
+
+// The read-only HTTP endpoint: /metrics (Prometheus), /api/current,
+// /api/history and the live page /. It holds copies of what the campaign
+// engine hands it and answers from them, so a request never waits on the
+// line or the files, and nothing a client sends reaches either. Off until
+// listen() succeeds; GET and HEAD only.
+class HttpEndpoint : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpEndpoint(QObject *parent = nullptr);
+    ~HttpEndpoint() override;
+
+    // For the tests: smaller limits and shorter timeouts. Before listen().
+    void setLimits(const HttpLimits &limits) { lim = limits; }
+
+    // Listens on "ADDRESS:PORT", "[IPv6]:PORT" or "PORT" (loopback). On
+    // failure returns false and sets *error to one line for the Monitor, e.g.
+    // "Serveur HTTP impossible : 127.0.0.1:9300 (adresse déjà utilisée)".
+    // Listening again closes the previous socket first.
+    bool listen(const QString &addressPort, QString *error);
+    void close();
+    bool isListening() const;
+    quint16 serverPort() const; // the port actually bound, for "PORT" 0
+    int openConnections() const;
+
+    const EndpointState &state() const { return current; }
+    const ReadingHistory &history() const { return hist; }
+
+public slots:
+    // The campaign's state: counters, unit, file name, line. Any time.
+    void setStatus(const CampaignStatus &status);
+    // A new campaign: its status, and the chart starts afresh (the unit or
+    // the controller may have changed).
+    void campaignStarted(const CampaignStatus &status);
+    // One reading, the start's or a cycle's, as written to the data file.
+    void addReading(const Reading &reading);
+    // circuit 0..3 (A1, A2, B1, B2).
+    void setAlarmActive(int circuit, bool active);
+
+private:
+    HttpAnswer answer(const QByteArray &method, const QString &path, const QUrlQuery &query) const;
+
+    HttpLimits lim;
+    EndpointState current;
+    ReadingHistory hist;
+    std::unique_ptr<RequestServer> server;
+    GuardedTcpServer *tcp = nullptr; // owned by server
+};
+
+#endif

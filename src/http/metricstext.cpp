@@ -1,0 +1,197 @@
+#include "metricstext.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#ifndef TPG300_VERSION
+#define TPG300_VERSION "unknown"
+#endif
+
+namespace MetricsText {
+
+namespace {
+
+constexpr PressureState allStates[] = {PressureState::Ok,        PressureState::Underrange,
+                                       PressureState::Overrange, PressureState::SensorError,
+                                       PressureState::SensorOff, PressureState::NoHardware,
+                                       PressureState::NoAnswer};
+
+// A label value: backslash, double quote and line feed escaped, as the format asks.
+QByteArray labelValue(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void family(QByteArray &out, const char *name, const char *type, const char *help)
+{
+    out += "# HELP ";
+    out += name;
+    out += ' ';
+    out += help;
+    out += "\n# TYPE ";
+    out += name;
+    out += ' ';
+    out += type;
+    out += '\n';
+}
+
+void sample(QByteArray &out, const char *name, const QByteArray &labels, const QByteArray &value)
+{
+    out += name;
+    if (!labels.isEmpty())
+        out += '{' + labels + '}';
+    out += ' ' + value + '\n';
+}
+
+QByteArray seconds(const QDateTime &t)
+{
+    return number(double(t.toMSecsSinceEpoch()) / 1000.0);
+}
+
+QByteArray circuitLabel(int i)
+{
+    return QByteArray("circuit=\"") + Pressure::circuitNames[i] + '"';
+}
+
+QString pressureText(const EndpointState &state, int i)
+{
+    return state.latest && i < state.latest->pressures.size() ? state.latest->pressures.at(i) : QString();
+}
+
+} // namespace
+
+QByteArray number(double v)
+{
+    return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString isoWithOffset(const QDateTime &t)
+{
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QByteArray metrics(const EndpointState &state)
+{
+    const CampaignStatus &s = state.status;
+    QByteArray out;
+    out.reserve(4096);
+
+    family(out, "tpg300_pressure", "gauge",
+           "Latest pressure of the measuring circuit, in the controller's display unit (label unit). "
+           "No sample while the circuit has no value.");
+    if (state.latest) {
+        const QByteArray unit = labelValue(s.displayUnit);
+        for (int i = 0; i < 4; ++i) {
+            if (const auto v = Pressure::value(pressureText(state, i)))
+                sample(out, "tpg300_pressure", circuitLabel(i) + ",unit=\"" + unit + '"', number(*v));
+        }
+    }
+
+    family(out, "tpg300_circuit_state", "gauge",
+           "State of the measuring circuit at the latest reading: 1 for its state, 0 for the others.");
+    if (state.latest) {
+        for (int i = 0; i < 4; ++i) {
+            const PressureState current = Pressure::state(pressureText(state, i));
+            for (const PressureState st : allStates) {
+                sample(out, "tpg300_circuit_state",
+                       circuitLabel(i) + ",state=\"" + Pressure::stateName(st) + '"',
+                       st == current ? "1" : "0");
+            }
+        }
+    }
+
+    family(out, "tpg300_alarm_active", "gauge", "Whether the pressure alarm of the circuit is active (1) or not (0).");
+    for (int i = 0; i < 4; ++i)
+        sample(out, "tpg300_alarm_active", circuitLabel(i), state.alarms[size_t(i)] ? "1" : "0");
+
+    family(out, "tpg300_last_reading_timestamp_seconds", "gauge",
+           "Time of the latest reading, in seconds since the Unix epoch.");
+    if (state.latest)
+        sample(out, "tpg300_last_reading_timestamp_seconds", {}, seconds(state.latest->moment));
+
+    family(out, "tpg300_campaign_running", "gauge", "Whether a measurement campaign is running (1) or not (0).");
+    sample(out, "tpg300_campaign_running", {}, s.running ? "1" : "0");
+
+    family(out, "tpg300_campaign_start_timestamp_seconds", "gauge",
+           "Start of the current measurement campaign, in seconds since the Unix epoch.");
+    if (s.start.isValid())
+        sample(out, "tpg300_campaign_start_timestamp_seconds", {}, seconds(s.start));
+
+    family(out, "tpg300_cycles_total", "counter", "Measurement cycles of the current campaign so far.");
+    sample(out, "tpg300_cycles_total", {}, QByteArray::number(s.cycleCount));
+
+    family(out, "tpg300_measurement_delay_seconds", "gauge", "Delay between two measurements.");
+    sample(out, "tpg300_measurement_delay_seconds", {}, QByteArray::number(s.delaySeconds));
+
+    family(out, "tpg300_line_up", "gauge",
+           "Whether the serial line is open and the controller answered the latest reading (1) or not (0).");
+    sample(out, "tpg300_line_up", {}, s.lineUp ? "1" : "0");
+
+    family(out, "tpg300_failed_writes_total", "counter",
+           "Writes of the data file or the current-values file that failed since the program started.");
+    sample(out, "tpg300_failed_writes_total", {}, QByteArray::number(s.failedWrites));
+
+    family(out, "tpg300_dropped_readings_total", "counter",
+           "Readings lost because the write backlog overflowed, since the program started.");
+    sample(out, "tpg300_dropped_readings_total", {}, QByteArray::number(s.droppedReadings));
+
+    family(out, "tpg300_build_info", "gauge", "The logger's version (label version); always 1.");
+    sample(out, "tpg300_build_info", "version=\"" + labelValue(QStringLiteral(TPG300_VERSION)) + '"', "1");
+    return out;
+}
+
+QByteArray currentJson(const EndpointState &state, const QDateTime &now)
+{
+    const CampaignStatus &s = state.status;
+    QJsonArray circuits;
+    for (int i = 0; i < 4; ++i) {
+        QJsonObject c{{"circuit", Pressure::circuitNames[i]},
+                      {"alarm", state.alarms[size_t(i)]}};
+        if (state.latest) {
+            const QString text = pressureText(state, i);
+            const auto v = Pressure::value(text);
+            c.insert("text", text);
+            c.insert("value", v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null));
+            c.insert("state", Pressure::stateName(Pressure::state(text)));
+        } else {
+            c.insert("text", QJsonValue::Null);
+            c.insert("value", QJsonValue::Null);
+            c.insert("state", QJsonValue::Null);
+        }
+        circuits.append(c);
+    }
+    auto iso = [](const QDateTime &t) { return t.isValid() ? QJsonValue(isoWithOffset(t)) : QJsonValue(); };
+    QJsonObject o{
+        {"now", iso(now)},
+        {"moment", state.latest ? iso(state.latest->moment) : QJsonValue()},
+        // As the data file writes it, in the logger's local time.
+        {"momentText", state.latest ? QJsonValue(state.latest->moment.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                                    : QJsonValue()},
+        {"elapsedSeconds", state.latest ? QJsonValue(double(state.latest->elapsedSeconds)) : QJsonValue()},
+        {"unit", s.displayUnit},
+        {"circuits", circuits},
+        {"dataFile", s.dataFileName},
+        {"campaignStart", iso(s.start)},
+        {"running", s.running},
+        {"cycles", s.cycleCount},
+        {"delaySeconds", s.delaySeconds},
+        {"lineUp", s.lineUp},
+        {"failedWrites", double(s.failedWrites)},
+        {"droppedReadings", double(s.droppedReadings)},
+        {"version", TPG300_VERSION},
+    };
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace MetricsText

@@ -1,0 +1,61 @@
+#include "requestserver.h"
+
+#include "guardedtcpserver.h"
+
+#include <QHttpServerRequest>
+#include <QTcpSocket>
+
+namespace {
+
+const char *reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 400: return "Bad Request";
+    default: return "Error";
+    }
+}
+
+} // namespace
+
+RequestServer::RequestServer(Handler handler, QObject *parent)
+    : QAbstractHttpServer(parent), handler(std::move(handler))
+{
+}
+
+bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QByteArray method = "OTHER";
+    if (request.method() == QHttpServerRequest::Method::Get)
+        method = "GET";
+    else if (request.method() == QHttpServerRequest::Method::Head)
+        method = "HEAD";
+    const HttpAnswer a = handler(method, request.url().path(), request.query());
+
+    const bool close = request.value("connection").toLower().contains("close");
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n";
+    if (!a.contentType.isEmpty())
+        head += "Content-Type: " + a.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
+    for (const auto &h : a.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    if (close)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+    if (method != "HEAD")
+        socket->write(a.body);
+    if (close)
+        socket->disconnectFromHost();
+    else
+        GuardedTcpServer::requestAnswered(socket);
+    return true;
+}
+
+void RequestServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    // handleRequest answers everything; this is here for the base class.
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,36 @@
+#ifndef REQUESTSERVER_H
+#define REQUESTSERVER_H
+
+#include <QAbstractHttpServer>
+#include <functional>
+
+// One answer, built in full before anything is written.
+struct HttpAnswer {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers
+};
+
+// Qt HttpServer parses the requests; this class writes the answers itself, so
+// that HEAD gets the headers of GET without a body and "Connection: close" is
+// honoured, which Qt HttpServer 6.4's responder does not do.
+class RequestServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    // Called with the method ("GET", "HEAD", anything else as "OTHER"), the
+    // path and the query; never for HEAD's body.
+    using Handler = std::function<HttpAnswer(const QByteArray &method, const QString &path, const QUrlQuery &query)>;
+
+    explicit RequestServer(Handler handler, QObject *parent = nullptr);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Handler handler;
+};
+
+#endif

@@ -1,0 +1,155 @@
+#ifndef ENDTOEND_H
+#define ENDTOEND_H
+
+// The program whose endpoint the end-to-end tests look at, and the data file
+// it writes. TPG300_SERVED is its command line, with {port} and {dir} put in
+// for a free loopback port and a fresh directory; the default is the test
+// feeder. The truth is the data file: DIR/data/data_TPG300_<start>.txt.
+
+#include "reading.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <unistd.h>
+
+namespace EndToEnd {
+
+inline quint16 freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// GET on loopback; empty on any failure.
+inline QByteArray httpGet(const QString &url, int ms = 3000)
+{
+    static QNetworkAccessManager nam;
+    QNetworkRequest req{QUrl(url)};
+    req.setTransferTimeout(ms);
+    QNetworkReply *reply = nam.get(req);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    return body;
+}
+
+inline bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// One line of the data file.
+struct DataLine {
+    QString momentText; // "dd/MM/yyyy HH:mm:ss"
+    qint64 secs = 0;    // the same, in seconds since the epoch (local time)
+    QStringList pressures;
+};
+
+class Served
+{
+public:
+    ~Served() { stop(); }
+
+    // Starts the program and waits until its /metrics answers.
+    bool start(QString *why)
+    {
+        port = freePort();
+        QString cmd = qEnvironmentVariable("TPG300_SERVED", QStringLiteral(TPG300_FEEDER " --dir {dir} --http 127.0.0.1:{port}"));
+        cmd.replace("{port}", QString::number(port)).replace("{dir}", dir.path());
+        QStringList args = QProcess::splitCommand(cmd);
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.setWorkingDirectory(dir.path());
+        proc.start(args.takeFirst(), args);
+        if (!proc.waitForStarted(5000)) {
+            *why = "cannot start: " + cmd;
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            if (!httpGet(url("/metrics"), 1000).isEmpty() && !lines().isEmpty())
+                return true;
+            if (proc.state() != QProcess::Running) {
+                *why = "exited: " + cmd;
+                return false;
+            }
+            QTest::qWait(100);
+        }
+        *why = "no answer on /metrics and no data line: " + cmd;
+        return false;
+    }
+
+    void stop()
+    {
+        if (proc.state() != QProcess::NotRunning) {
+            proc.terminate();
+            if (!proc.waitForFinished(5000))
+                proc.kill();
+            proc.waitForFinished(2000);
+        }
+    }
+
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+    // The data lines of the newest data file (names sort by start time).
+    QList<DataLine> lines() const
+    {
+        const QStringList files = QDir(dir.filePath("data")).entryList({"data_TPG300_2*.txt"}, QDir::Files, QDir::Name);
+        if (files.isEmpty())
+            return {};
+        QFile f(dir.filePath("data/" + files.last()));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QList<DataLine> out;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QStringList fields = QString::fromLocal8Bit(raw).split('\t');
+            if (fields.size() != 6)
+                continue;
+            const QDateTime m = QDateTime::fromString(fields.at(0), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            if (!m.isValid())
+                continue; // the column header
+            out.append({fields.at(0), m.toSecsSinceEpoch(), fields.mid(2)});
+        }
+        return out;
+    }
+
+    // The line of the given moment, searched from the end.
+    std::optional<DataLine> lineAt(const QString &momentText) const
+    {
+        const QList<DataLine> all = lines();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->momentText == momentText)
+                return *it;
+        }
+        return std::nullopt;
+    }
+    std::optional<DataLine> lineAt(qint64 secs) const
+    {
+        const QList<DataLine> all = lines();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->secs == secs)
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir dir;
+    quint16 port = 0;
+    QProcess proc;
+};
+
+} // namespace EndToEnd
+
+#endif

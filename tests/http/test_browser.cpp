@@ -1,0 +1,125 @@
+// The live page in a real headless Chromium: what it shows equals the data
+// file's line of the moment it shows, and changes with the next reading. A
+// screenshot is left for a person to look at (TPG300_SCREENSHOT, or
+// http-page.png beside the test).
+
+#include "endtoend.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace EndToEnd;
+
+namespace {
+
+const QStringList stateWords{"ok", "underrange", "overrange", "sensor_error", "sensor_off", "no_hardware", "no_answer"};
+
+QString textOf(const QString &dom, const QString &id)
+{
+    const auto m = QRegularExpression("id=\"" + id + "\"[^>]*>([^<]*)<").match(dom);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(absent)");
+}
+
+QString stateOf(const QString &dom, const QString &circuit)
+{
+    const auto m = QRegularExpression("<div[^>]*id=\"c-" + circuit + "\"[^>]*data-state=\"([^\"]*)\"").match(dom);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(absent)");
+}
+
+} // namespace
+
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pageShowsTheDataFile();
+    void screenshot();
+    void cleanupTestCase();
+
+private:
+    QByteArray chromium(const QStringList &what);
+
+    Served served;
+    QTemporaryDir profile;
+    QString binary;
+};
+
+void TestBrowser::initTestCase()
+{
+    binary = QStandardPaths::findExecutable("chromium");
+    if (binary.isEmpty())
+        QFAIL("chromium is not installed (Debian package chromium)");
+    QString why;
+    QVERIFY2(served.start(&why), qPrintable(why));
+}
+
+QByteArray TestBrowser::chromium(const QStringList &what)
+{
+    // No network beyond loopback here: the background services stay off.
+    QStringList args{"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + profile.path(), "--virtual-time-budget=4000"};
+    if (isRoot())
+        args << "--no-sandbox"; // Chromium will not start as root otherwise
+    args << what << served.url("/");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(binary, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+void TestBrowser::pageShowsTheDataFile()
+{
+    QString firstMoment;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            // The next reading: a new data line, later than the one shown.
+            QTRY_VERIFY_WITH_TIMEOUT(!served.lines().isEmpty() && served.lines().last().momentText != firstMoment, 30000);
+        }
+        const QString dom = QString::fromUtf8(chromium({"--dump-dom"}));
+        QVERIFY2(dom.contains("<html"), "no page from chromium");
+        const QString moment = textOf(dom, "moment");
+        const auto line = served.lineAt(moment);
+        QVERIFY2(line, qPrintable("the page shows a moment the data file does not have: " + moment));
+        for (int i = 0; i < 4; ++i) {
+            const QString c = Pressure::circuitNames[i];
+            QCOMPARE(textOf(dom, "p-" + c), line->pressures.at(i).toHtmlEscaped());
+            QCOMPARE(stateOf(dom, c), QString(Pressure::stateName(Pressure::state(line->pressures.at(i)))));
+        }
+        QVERIFY(!textOf(dom, "age").isEmpty());
+        if (round == 0)
+            firstMoment = moment;
+        else
+            QVERIFY(moment != firstMoment);
+    }
+}
+
+void TestBrowser::screenshot()
+{
+    // Long enough for a few points on the chart.
+    QTest::qWait(3000);
+    const QString path = qEnvironmentVariable(
+        "TPG300_SCREENSHOT", QCoreApplication::applicationDirPath() + "/http-page.png");
+    QFile::remove(path);
+    chromium({"--hide-scrollbars", "--window-size=1200,860", "--screenshot=" + path});
+    QFile png(path);
+    QVERIFY2(png.open(QIODevice::ReadOnly), qPrintable(path));
+    QVERIFY(png.read(8) == QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QVERIFY(png.size() > 20000); // a rendered page, not a blank one
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+void TestBrowser::cleanupTestCase()
+{
+    served.stop();
+}
+
+QTEST_GUILESS_MAIN(TestBrowser)
+#include "test_browser.moc"

@@ -1,0 +1,402 @@
+// The endpoint on a real socket: routes, methods, and clients that misbehave
+// (a huge request, many connections, one byte a second) run on threads of
+// their own while this thread's event loop, the one a logger's cycles run
+// on, is watched for lateness.
+
+#include "httpendpoint.h"
+#include "metricstext.h"
+#include "rawclient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Runs `work` on a thread while this thread's event loop, the endpoint's,
+// turns; returns the longest gap seen between two ticks of a 20 ms timer.
+template <typename Work>
+qint64 lateness(Work work)
+{
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        work();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, worst = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = qMax(worst, now - last);
+        last = now;
+    });
+    tick.start(20);
+    while (!done)
+        QTest::qWait(5);
+    t.join();
+    return worst;
+}
+
+// Listening sockets of this process, from /proc: the inodes of its socket
+// descriptors that /proc/net/tcp{,6} lists in state LISTEN (0A).
+int listeningSockets()
+{
+    QSet<QByteArray> inodes;
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget();
+        if (target.contains("socket:["))
+            inodes << target.section('[', 1).chopped(1).toLatin1();
+    }
+    int n = 0;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
+            const QByteArrayList cols = line.simplified().split(' ');
+            if (cols.size() > 9 && cols.at(3) == "0A" && inodes.contains(cols.at(9)))
+                ++n;
+        }
+    }
+    return n;
+}
+
+// One request and its answer, blocking: for the client threads.
+QByteArray fetch(quint16 port, const QByteArray &request, int ms = 3000)
+{
+    RawClient c(port);
+    if (!c.send(request))
+        return {};
+    return c.readAnswer(ms);
+}
+
+// The same from the test's thread, whose event loop serves it meanwhile.
+QByteArray get(quint16 port, const QByteArray &request, int ms = 3000)
+{
+    QByteArray answer;
+    lateness([&] { answer = fetch(port, request, ms); });
+    return answer;
+}
+
+QByteArray body(const QByteArray &answer)
+{
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
+}
+
+} // namespace
+
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void offByDefault();
+    void bindFailureIsOneLine();
+    void routes_data();
+    void routes();
+    void headHasNoBody();
+    void methodsOtherThanGetAndHead_data();
+    void methodsOtherThanGetAndHead();
+    void connectionClose();
+    void historySince();
+    void megabyteRequest();
+    void manyConnections();
+    void oneByteASecond();
+    void silentConnectionIsDropped();
+
+private:
+    HttpEndpoint *endpoint = nullptr;
+    quint16 port = 0;
+};
+
+void TestHttpServer::init()
+{
+    endpoint = new HttpEndpoint;
+    HttpLimits limits;
+    limits.requestTimeoutMs = 2000;
+    limits.idleTimeoutMs = 3000;
+    endpoint->setLimits(limits);
+    CampaignStatus s;
+    s.running = true;
+    s.start = QDateTime::currentDateTime().addSecs(-60);
+    s.displayUnit = "mbar";
+    s.dataFileName = "data/data_TPG300_test.txt";
+    endpoint->campaignStarted(s);
+    Reading r;
+    r.moment = QDateTime::currentDateTime();
+    r.elapsedSeconds = 60;
+    r.pressures = QStringList{"1.2300E-03", "Underrange", "-1", ""};
+    endpoint->addReading(r);
+    QString error;
+    QVERIFY2(endpoint->listen("127.0.0.1:0", &error), qPrintable(error));
+    port = endpoint->serverPort();
+    QVERIFY(port != 0);
+}
+
+void TestHttpServer::cleanup()
+{
+    delete endpoint;
+    endpoint = nullptr;
+}
+
+void TestHttpServer::offByDefault()
+{
+    cleanup();
+    QCOMPARE(listeningSockets(), 0);
+    HttpEndpoint idle;
+    idle.addReading(Reading{QDateTime::currentDateTime(), 0, {"1.0E-03", "-1", "-1", "-1"}});
+    QVERIFY(!idle.isListening());
+    QCOMPARE(listeningSockets(), 0);
+    // The check sees a socket when there is one.
+    QString error;
+    QVERIFY(idle.listen("127.0.0.1:0", &error));
+    QCOMPARE(listeningSockets(), 1);
+    idle.close();
+    QCOMPARE(listeningSockets(), 0);
+}
+
+void TestHttpServer::bindFailureIsOneLine()
+{
+    const QString taken = QStringLiteral("127.0.0.1:%1").arg(port);
+    HttpEndpoint second;
+    QString error;
+    QVERIFY(!second.listen(taken, &error));
+    QCOMPARE(error, QStringLiteral("Serveur HTTP impossible : %1 (adresse déjà utilisée)").arg(taken));
+    QVERIFY(!second.listen("127.0.0.1:99999", &error));
+    QVERIFY(error.startsWith("Serveur HTTP impossible : 127.0.0.1:99999 ("));
+    QVERIFY(!second.isListening());
+}
+
+void TestHttpServer::routes_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("metrics") << QByteArray("/metrics") << QByteArray("200") << QByteArray("text/plain; version=0.0.4");
+    QTest::newRow("metrics with query") << QByteArray("/metrics?x=1") << QByteArray("200") << QByteArray("text/plain; version=0.0.4");
+    QTest::newRow("current") << QByteArray("/api/current") << QByteArray("200") << QByteArray("application/json");
+    QTest::newRow("history") << QByteArray("/api/history") << QByteArray("200") << QByteArray("application/json");
+    QTest::newRow("page") << QByteArray("/") << QByteArray("200") << QByteArray("text/html");
+    QTest::newRow("script") << QByteArray("/page.js") << QByteArray("200") << QByteArray("text/javascript");
+    QTest::newRow("style") << QByteArray("/page.css") << QByteArray("200") << QByteArray("text/css");
+    QTest::newRow("unknown") << QByteArray("/nothing") << QByteArray("404") << QByteArray("text/plain");
+    QTest::newRow("traversal") << QByteArray("/../../etc/passwd") << QByteArray("404") << QByteArray("text/plain");
+    QTest::newRow("prefix") << QByteArray("/metricsx") << QByteArray("404") << QByteArray("text/plain");
+}
+
+void TestHttpServer::routes()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, type);
+    const QByteArray a = get(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY2(a.startsWith("HTTP/1.1 " + status + ' '), a.left(200).constData());
+    QVERIFY2(a.contains("\r\nContent-Type: " + type), a.left(300).constData());
+    QVERIFY(a.contains("\r\nContent-Length: " + QByteArray::number(body(a).size()) + "\r\n"));
+    if (status == "200" && path.startsWith("/metrics"))
+        QCOMPARE(body(a), MetricsText::metrics(endpoint->state()));
+    if (path.startsWith("/api/"))
+        QVERIFY(!QJsonDocument::fromJson(body(a)).isNull());
+    if (path == "/") {
+        // Nothing from elsewhere: no address with a scheme or a host.
+        QVERIFY(body(a).contains("<html lang=\"fr\">"));
+        QVERIFY(!body(a).contains("//"));
+        QVERIFY(a.contains("Content-Security-Policy: default-src 'none'"));
+    }
+}
+
+void TestHttpServer::headHasNoBody()
+{
+    const QByteArray g = get(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    bool closed = false;
+    QByteArray h;
+    lateness([&] {
+        RawClient c(port);
+        if (c.send("HEAD /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"))
+            h = c.readAll(3000, &closed);
+    });
+    QVERIFY(closed);
+    QVERIFY(h.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(h.endsWith("\r\n\r\n"));
+    QVERIFY(h.contains("Content-Length: " + QByteArray::number(body(g).size()) + "\r\n"));
+}
+
+void TestHttpServer::methodsOtherThanGetAndHead_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("POST") << QByteArray("POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+    QTest::newRow("PUT") << QByteArray("PUT /api/current HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+    QTest::newRow("DELETE") << QByteArray("DELETE / HTTP/1.1\r\nHost: x\r\n\r\n");
+    QTest::newRow("OPTIONS") << QByteArray("OPTIONS / HTTP/1.1\r\nHost: x\r\n\r\n");
+    QTest::newRow("PATCH unknown path") << QByteArray("PATCH /nothing HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+}
+
+void TestHttpServer::methodsOtherThanGetAndHead()
+{
+    QFETCH(QByteArray, request);
+    const QByteArray before = MetricsText::metrics(endpoint->state());
+    const QByteArray a = get(port, request);
+    QVERIFY2(a.startsWith("HTTP/1.1 405 Method Not Allowed\r\n"), a.constData());
+    QVERIFY(a.contains("\r\nAllow: GET, HEAD\r\n"));
+    QCOMPARE(MetricsText::metrics(endpoint->state()), before);
+}
+
+void TestHttpServer::connectionClose()
+{
+    // Two requests on one connection, the second asking to close.
+    QByteArray first, second;
+    bool closed = false;
+    lateness([&] {
+        RawClient c(port);
+        c.send("GET /api/current HTTP/1.1\r\nHost: x\r\n\r\n");
+        first = c.readAnswer(3000);
+        c.send("GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        second = c.readAll(3000, &closed);
+    });
+    QVERIFY(first.startsWith("HTTP/1.1 200"));
+    QVERIFY(second.startsWith("HTTP/1.1 200"));
+    QVERIFY(closed);
+}
+
+void TestHttpServer::historySince()
+{
+    Reading r = *endpoint->state().latest;
+    const qint64 first = r.moment.toMSecsSinceEpoch();
+    r.moment = r.moment.addSecs(5);
+    r.pressures = QStringList{"2.0E-03", "2.0E-03", "2.0E-03", "2.0E-03"};
+    endpoint->addReading(r);
+    auto points = [&](const QByteArray &path) {
+        return QJsonDocument::fromJson(body(get(port, "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n")))
+            .object().value("points").toArray();
+    };
+    QCOMPARE(points("/api/history").size(), 2);
+    QCOMPARE(points("/api/history?since=" + QByteArray::number(first)).size(), 1);
+    QCOMPARE(points("/api/history?since=junk").size(), 2);
+}
+
+void TestHttpServer::megabyteRequest()
+{
+    QByteArray answer;
+    bool closed = false;
+    bool sentAll = true;
+    const qint64 worst = lateness([&] {
+        RawClient c(port);
+        // A megabyte of header: Qt HttpServer would buffer it all.
+        sentAll = c.send("GET /" + QByteArray(1 << 20, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        answer = c.readAll(5000, &closed);
+    });
+    QVERIFY2(!sentAll || closed, "the connection stayed open");
+    QVERIFY2(answer.isEmpty() || answer.startsWith("HTTP/1.1 413"), answer.left(100).constData());
+    QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
+    // And a megabyte of body.
+    const qint64 worst2 = lateness([&] {
+        RawClient c(port);
+        sentAll = c.send("POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + QByteArray(1 << 20, 'b'));
+        answer = c.readAll(5000, &closed);
+    });
+    QVERIFY(!sentAll || closed);
+    QVERIFY2(answer.isEmpty() || answer.startsWith("HTTP/1.1 413"), answer.left(100).constData());
+    QVERIFY2(worst2 < 1000, qPrintable(QString::number(worst2)));
+    QTRY_COMPARE(endpoint->openConnections(), 0);
+    QVERIFY(get(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+}
+
+void TestHttpServer::manyConnections()
+{
+    const int clients = 200;
+    int ok = 0, busy = 0, other = 0;
+    int peak = 0;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] { peak = qMax(peak, endpoint->openConnections()); });
+    sample.start(2);
+    const qint64 worst = lateness([&] {
+        std::vector<std::unique_ptr<RawClient>> c;
+        for (int i = 0; i < clients; ++i) {
+            c.push_back(std::make_unique<RawClient>(port));
+            c.back()->send("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+        }
+        // All held open while their answers are read.
+        for (auto &client : c) {
+            const QByteArray a = client->readAnswer(5000);
+            if (a.startsWith("HTTP/1.1 200"))
+                ++ok;
+            else if (a.startsWith("HTTP/1.1 503"))
+                ++busy;
+            else
+                ++other;
+        }
+    });
+    QCOMPARE(other, 0);
+    QCOMPARE(ok + busy, clients);
+    // Idle connections time out (3 s here) and free their places, so more
+    // than the limit may be served in all, never more at once.
+    QVERIFY2(ok >= HttpLimits().maxConnections, qPrintable(QString::number(ok)));
+    QVERIFY(busy > 0);
+    QCOMPARE(peak, HttpLimits().maxConnections);
+    QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
+    QTRY_COMPARE(endpoint->openConnections(), 0);
+    QVERIFY(get(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
+}
+
+void TestHttpServer::oneByteASecond()
+{
+    const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+    int sent = 0;
+    qint64 closedAfter = -1;
+    int servedMeanwhile = 0;
+    const qint64 worst = lateness([&] {
+        RawClient slow(port);
+        QElapsedTimer t;
+        t.start();
+        for (; sent < request.size(); ++sent) {
+            if (!slow.send(request.mid(sent, 1)))
+                break;
+            // Others are served while the slow one dawdles.
+            if (fetch(port, "GET /api/current HTTP/1.1\r\nHost: x\r\n\r\n", 1000).startsWith("HTTP/1.1 200"))
+                ++servedMeanwhile;
+            bool closed = false;
+            slow.readAll(1000, &closed);
+            if (closed) {
+                closedAfter = t.elapsed();
+                break;
+            }
+        }
+    });
+    // The request timeout (2 s here) ends it long before the request would be whole.
+    QVERIFY2(closedAfter >= 1500 && closedAfter < 6000, qPrintable(QString::number(closedAfter)));
+    QVERIFY(sent < request.size());
+    QVERIFY(servedMeanwhile >= 1);
+    QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
+}
+
+void TestHttpServer::silentConnectionIsDropped()
+{
+    bool closed = false;
+    qint64 after = 0;
+    lateness([&] {
+        RawClient c(port);
+        QElapsedTimer t;
+        t.start();
+        c.readAll(8000, &closed);
+        after = t.elapsed();
+    });
+    QVERIFY(closed);
+    // The request timeout (2 s here), not at once and not never.
+    QVERIFY2(after >= 1500 && after < 6000, qPrintable(QString::number(after)));
+    QTRY_COMPARE(endpoint->openConnections(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestHttpServer)
+#include "test_httpserver.moc"
