@@ -45,6 +45,8 @@ TPG300::TPG300(QWidget *parent)
     });
     connect(&engine, &CampaignEngine::readingTaken, this, &TPG300::showReading);
     connect(&engine, &CampaignEngine::alarmChanged, &notifier, &DesktopNotifier::notify);
+    // Off unless config/config_http.ini asks for it.
+    engine.startHttp();
 }
 
 TPG300::~TPG300()

@@ -66,6 +66,7 @@ void LogService::loadSettings()
 
 void LogService::begin()
 {
+    engine.startHttp(httpAddress);
     loadSettings();
     attemptStart();
     notifier.ready();

@@ -20,6 +20,9 @@ public:
     explicit LogService(QObject *parent = nullptr);
     ~LogService() override;
 
+    // The HTTP endpoint's address from the command line, in place of
+    // config/config_http.ini's.
+    void setHttpAddress(const QString &addressPort) { httpAddress = addressPort; }
     // Reads the settings and starts the first campaign.
     void begin();
     // Reads the settings again and starts a new campaign (as "Démarrage").
@@ -41,7 +44,8 @@ private:
     ServiceNotifier notifier;
     bool failing = false;      // in an episode of failed starts
     bool retrying = false;     // the attempt in progress is a retry
-    QStringList heldLines;     // a retry's Monitor lines, shown only if it succeeds
+    QStringList heldLines;
+    QString httpAddress;     // a retry's Monitor lines, shown only if it succeeds
 };
 
 #endif

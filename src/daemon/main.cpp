@@ -64,6 +64,7 @@ int main(int argc, char *argv[])
     }
 
     LogService service;
+    service.setHttpAddress(parser.value(httpOption));
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, &QCoreApplication::quit);
     QObject::connect(&unixSignals, &UnixSignals::hangUp, &service, &LogService::restart,

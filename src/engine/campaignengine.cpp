@@ -6,6 +6,7 @@
 #include "decoders.h"
 #include "alarmrules.h"
 #include "headerqueries.h"
+#include "httpconfig.h"
 #include "textfile.h"
 
 namespace {
@@ -42,6 +43,11 @@ CampaignEngine::CampaignEngine(QObject *parent)
     connect(&alarms, &AlarmMonitor::alarmChanged, this, &CampaignEngine::onAlarm);
     connect(&alarms, &AlarmMonitor::reported, this, &CampaignEngine::reportEvent);
     connect(&alarmCommand, &AlarmCommand::reported, this, &CampaignEngine::reportEvent);
+    connect(this, &CampaignEngine::statusChanged, &http, &HttpEndpoint::setStatus);
+    connect(this, &CampaignEngine::readingTaken, &http, &HttpEndpoint::addReading);
+    connect(this, &CampaignEngine::campaignStarted, &http, [this] { http.campaignStarted(status()); });
+    connect(this, &CampaignEngine::alarmChanged, &http,
+            [this](const AlarmEvent &e) { http.setAlarmActive(e.circuit, alarms.isActive(e.circuit)); });
 
     renderThread.owner = this;
     renderThread.cycle = [this] { runMeasurementCycle(); };
@@ -62,7 +68,26 @@ void CampaignEngine::setPortSettingsSource(std::function<PortSettings()> source)
 
 void CampaignEngine::setDelaySource(std::function<qint64()> source)
 {
+    delaySource = source;
     renderThread.setDelaySource(std::move(source));
+}
+
+void CampaignEngine::startHttp(const QString &addressPort)
+{
+    QString address = addressPort;
+    if (address.isEmpty()) {
+        const HttpConfig config = loadHttpConfig();
+        if (!config.error.isEmpty()) {
+            reportEvent(config.error);
+            return;
+        }
+        if (!config.enabled)
+            return;
+        address = config.addressPort;
+    }
+    QString error;
+    if (!http.listen(address, &error))
+        reportEvent(error);
 }
 
 void CampaignEngine::setClock(std::function<QDateTime()> clock)
@@ -83,6 +108,7 @@ CampaignStatus CampaignEngine::status() const
     s.start = campaignStart;
     s.dataFileName = campaignFile;
     s.displayUnit = unit;
+    s.delaySeconds = delaySource ? int(delaySource() / 1000) : 5;
     s.cycleCount = cycles;
     s.lineUp = lineUp && serialPort && serialPort->isOpen();
     s.failedWrites = recorder.failedWrites();

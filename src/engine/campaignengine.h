@@ -13,6 +13,7 @@
 #include "alarmmonitor.h"
 #include "campaignrecorder.h"
 #include "folderclaim.h"
+#include "httpendpoint.h"
 #include "reading.h"
 #include "renderthread.h"
 #include "sequenceguard.h"
@@ -51,6 +52,12 @@ public:
     void start();
     // One measurement cycle, as each pacing event runs it.
     void runMeasurementCycle();
+    // Serves the metrics, the JSON and the live page on `addressPort`, or on
+    // what config/config_http.ini says when it is empty (no file: off). A
+    // failure is one Monitor line; the campaign goes on without it.
+    void startHttp(const QString &addressPort = QString());
+    const HttpEndpoint &httpEndpoint() const { return http; }
+
     // Stops the pacing thread for good (the program is ending).
     void stopPacing();
 
@@ -108,6 +115,7 @@ private:
     void onAlarm(const AlarmEvent &event);
 
     std::function<PortSettings()> portSettings;
+    std::function<qint64()> delaySource;
     std::function<QDateTime()> now;
 
     std::unique_ptr<QSerialPort> serialPort;
@@ -116,6 +124,8 @@ private:
     // Alarms watch the readings; they never touch the files.
     AlarmMonitor alarms;
     AlarmCommand alarmCommand{QString()};
+    // Read-only views of the campaign for other programs; fed from snapshots.
+    HttpEndpoint http;
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;

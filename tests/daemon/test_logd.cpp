@@ -1,5 +1,7 @@
 // tpg300-logd as a user runs it: a real process on the simulated controller.
+#include <QSet>
 #include <QSocketNotifier>
+#include <QTcpServer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -20,6 +22,8 @@ private slots:
     void controllerOffAtLaunch();
     void portPulledAndPutBack();
     void watchdogPings();
+    void httpOffByDefault();
+    void httpFromConfigAndBindFailure();
     void helpAndVersion_data();
     void helpAndVersion();
 };
@@ -167,6 +171,72 @@ void TestLogd::watchdogPings()
     QVERIFY(messages.contains("READY=1"));
     QVERIFY(messages.indexOf("READY=1") < messages.lastIndexOf("WATCHDOG=1"));
     ::close(fd);
+}
+
+namespace {
+
+// The TCP ports a process listens on, from its sockets and the kernel's tables.
+QList<int> listeningPorts(qint64 pid)
+{
+    QSet<QString> inodes;
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.contains("socket:["))
+            inodes << target.section('[', 1).chopped(1);
+    }
+    QList<int> ports;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(table);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
+            const QList<QByteArray> cols = line.simplified().split(' ');
+            if (cols.size() > 9 && cols[3] == "0A" && inodes.contains(QString::fromLatin1(cols[9])))
+                ports << cols[1].split(':').last().toInt(nullptr, 16);
+        }
+    }
+    return ports;
+}
+
+} // namespace
+
+void TestLogd::httpOffByDefault()
+{
+    LogdFixture f;
+    QVERIFY(f.prepare(3600));
+    QVERIFY(f.startSim());
+    QVERIFY(f.startLogd());
+    QVERIFY(f.waitForLines(20, 10000));
+    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+}
+
+void TestLogd::httpFromConfigAndBindFailure()
+{
+    // A port already taken: one Monitor line, and the campaign goes on.
+    QTcpServer taken;
+    QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    LogdFixture f;
+    QVERIFY(f.prepare(3600));
+    QVERIFY(f.write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(taken.serverPort())));
+    QVERIFY(f.startSim());
+    QVERIFY(f.startLogd());
+    QVERIFY(f.waitForLines(20, 10000));
+    QVERIFY(f.waitForOutput("Serveur HTTP impossible : 127.0.0.1:" + QString::number(taken.serverPort()), 5000));
+    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+
+    // A free one: served on loopback only.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    LogdFixture g;
+    QVERIFY(g.prepare(3600));
+    QVERIFY(g.write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
+    QVERIFY(g.startSim());
+    QVERIFY(g.startLogd());
+    QVERIFY(g.waitForLines(20, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(listeningPorts(g.logd.processId()), QList<int>{port}, 5000);
 }
 
 void TestLogd::helpAndVersion_data()

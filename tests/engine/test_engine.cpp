@@ -69,6 +69,7 @@ private slots:
     void silentControllerEpisode();
     void lostLineEpisode();
     void noEventAfterFailedStart();
+    void alarmsOnTheMonitorOnly();
     void delayChange_data();
     void delayChange();
 };
@@ -180,6 +181,37 @@ void TestEngine::noEventAfterFailedStart()
     QCOMPARE(monitor, (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
     QCOMPARE(fileLines(engine->dataFileName()).last().split('\t').mid(2), (QStringList{"-1", "-1", "-1", "-1"}));
     QVERIFY(!engine->status().running);
+}
+
+void TestEngine::alarmsOnTheMonitorOnly()
+{
+    QDir().mkpath("config");
+    QFile rules("config/config_alarmes.ini");
+    QVERIFY(rules.open(QIODevice::WriteOnly));
+    rules.write("A1 seuil=1e-3 fin=8e-4\nB3 seuil=1\n");
+    rules.close();
+    sim->setValue("PA1", "0,2.0000E-03");
+    QSignalSpy changes(engine.get(), &CampaignEngine::alarmChanged);
+    engine->start();
+    // The bad line, then the alarm with the start's moment.
+    QCOMPARE(monitor.size(), 19);
+    QVERIFY(monitor[17].endsWith("ligne 2 : " + monitor[17].section("ligne 2 : ", 1)));
+    QCOMPARE(monitor[18], engine->startTime().toString("dd/MM/yyyy - HH:mm:ss") + " ==> Alarme A1 : 2.0000E-03 > 1.0000E-03");
+    QVERIFY(engine->alarmActive(0));
+    sim->setValue("PA1", "0,9.0000E-04"); // within the hysteresis
+    cycles(1);
+    QCOMPARE(monitor.size(), 19);
+    sim->setValue("PA1", "0,5.0000E-04");
+    cycles(1);
+    QVERIFY(eventLine.match(monitor.last()).hasMatch());
+    QVERIFY(monitor.last().endsWith(" ==> Fin d'alarme A1 : 5.0000E-04"));
+    QVERIFY(!engine->alarmActive(0));
+    QCOMPARE(changes.size(), 2);
+    // The files hold the readings and nothing else.
+    const QStringList lines = fileLines(engine->dataFileName());
+    QCOMPARE(lines.size(), 22);
+    QCOMPARE(lines[21].section('\t', 2, 2), QString("5.0000E-04"));
+    QFile::remove("config/config_alarmes.ini");
 }
 
 void TestEngine::delayChange_data()

@@ -2,10 +2,13 @@
 #define ENDTOEND_H
 
 // The program whose endpoint the end-to-end tests look at, and the data file
-// it writes. TPG300_SERVED is its command line, with {port} and {dir} put in
-// for a free loopback port and a fresh directory; the default is the test
-// feeder. The truth is the data file: DIR/data/data_TPG300_<start>.txt.
+// it writes. By default the real daemon, tpg300-logd, on a simulated
+// controller whose settings files are in DIR/config. TPG300_SERVED is another
+// command line, with {port} and {dir} put in for a free loopback port and the
+// directory (e.g. the test feeder). The truth is the data file:
+// DIR/data/data_TPG300_<start>.txt.
 
+#include "controllersim.h"
 #include "reading.h"
 
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <unistd.h>
 
 namespace EndToEnd {
@@ -66,7 +70,11 @@ public:
     bool start(QString *why)
     {
         port = freePort();
-        QString cmd = qEnvironmentVariable("TPG300_SERVED", QStringLiteral(TPG300_FEEDER " --dir {dir} --http 127.0.0.1:{port}"));
+        if (!startController()) {
+            *why = "cannot start the simulated controller";
+            return false;
+        }
+        QString cmd = qEnvironmentVariable("TPG300_SERVED", QStringLiteral(TPG300_LOGD " --dir {dir} --http 127.0.0.1:{port}"));
         cmd.replace("{port}", QString::number(port)).replace("{dir}", dir.path());
         QStringList args = QProcess::splitCommand(cmd);
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -99,6 +107,21 @@ public:
                 proc.kill();
             proc.waitForFinished(2000);
         }
+    }
+
+    // The controller on a pty, and the settings that point the logger at it
+    // (9600 baud, a reading every 5 s).
+    bool startController()
+    {
+        ControllerSim::Options options;
+        options.linkPath = dir.filePath("ttyTPG300");
+        sim = std::make_unique<ControllerSim>(options);
+        if (!sim->start() || !QDir(dir.path()).mkpath("config") || !QDir(dir.path()).mkpath("data"))
+            return false;
+        QFile serial(dir.filePath("config/config_rs232.ini"));
+        QFile delay(dir.filePath("config/config_parametres.ini"));
+        return serial.open(QIODevice::WriteOnly) && serial.write(options.linkPath.toLocal8Bit() + "\n4") > 0
+            && delay.open(QIODevice::WriteOnly) && delay.write("5") == 1;
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
@@ -147,6 +170,7 @@ public:
 
     QTemporaryDir dir;
     quint16 port = 0;
+    std::unique_ptr<ControllerSim> sim;
     QProcess proc;
 };
 
