@@ -280,11 +280,12 @@ QByteArray escaped(const QByteArray &bytes)
 {
     QByteArray out;
     for (const char c : bytes)
-        out += (c >= 0x20 && c < 0x7F) ? QByteArray(1, c) : "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        out += (c >= 0x20 && c < 0x7F) ? QByteArray(1, c)
+                                       : "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
     return out;
 }
 
-QString shown(int number, const QString &reading, const QByteArray &expected = QByteArray())
+QString shown(int number, const QString &reading, const QByteArray &expected)
 {
     return QStringLiteral("transaction %1: read \"%2\", controller sent \"%3\"")
         .arg(number)
@@ -377,7 +378,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                 record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray());
             fuzzCheck(line.written.mid(writtenBefore) == expectedWrites,
                       "a clean transaction writes the mnemonic CR LF, then 05 0D 0A once acknowledged",
-                      shown(number, QString::fromLatin1(line.written.mid(writtenBefore))));
+                      QStringLiteral("transaction %1: the host wrote \"%2\"")
+                          .arg(number)
+                          .arg(QString::fromLatin1(escaped(line.written.mid(writtenBefore)))));
             fuzzCheck(reading == QString::fromLatin1(sent),
                       "once the line has been clean for two transactions, the reading is the one the "
                       "controller sent",
