@@ -1,165 +1,105 @@
 // The reply reader on an arbitrary byte stream that arrives in arbitrary
-// pieces, one piece per wait slice.
+// pieces at arbitrary moments of a virtual clock.
 //
 // Input:
 //   byte 0   bits 0-2: the line speed (300 ... 9600 baud, none, or a fast one);
 //            bits 3-6: the length of the command line just sent (0 ... 15);
-//            bit 7: the first piece is already waiting when the read starts.
-//   then one step per slice:
-//     0x00          a slice in which nothing arrives
-//     0x01 - 0x7F   a piece of that many bytes, taken from the input
-//     0x80 - 0xFC   1 to 125 slices in which nothing arrives
-//     0xFD          the line is lost: the device closes during this slice
-//     0xFE n        a piece of 128 + n bytes
-//     0xFF          the wait is abandoned (the slice returns false)
+//            bit 7: what is scheduled at the start is already waiting when the read starts.
+//   then one step at a time, each at the moment the steps before it reached:
+//     0x00          nothing
+//     0x01 - 0x7F   a piece of that many bytes, taken from the input, arrives
+//     0x80 - 0xBF   1 to 64 ms pass
+//     0xC0 - 0xFB   50 to 3000 ms pass, in steps of 50 ms
+//     0xFC n        a piece of 128 + n bytes arrives
+//     0xFD          the line is lost: the device closes
+//     0xFE          the application ends: the wait in progress reports it
+//     0xFF          the wait in progress is abandoned
 //   When the steps run out, nothing more arrives.
 //
-// Checked: the reply holds only bytes that were read, in their order, no zero
-// byte, and at most one LF, at its end; the reader never waits more slices than
-// its bounds allow, and never gives up early: a reply without its LF means the
-// wait was abandoned, the line was lost, 30 slices passed without a byte, or
-// the overall bound was reached; a complete line ends the wait at once.
+// Checked: the reply is the bytes read, up to the first zero byte of the line
+// (the rest of a line with a zero byte is dropped, however it was cut into
+// pieces); the reader reads no further than the first LF, takes each byte as
+// soon as it is there, and ends exactly when its documented waits say: at once
+// when the LF arrives; with nothing read, after 300 ms plus the command's wire
+// time; with part of a line, 300 ms after the last byte or at the line bound
+// (300 ms plus the wire time of 512 bytes after the first byte), whichever
+// comes first, with nothing left unread. A lost line, an abandoned wait or the
+// program's end stops it at that moment and is reported; no wait follows.
 #include <QIODevice>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "fedline.h"
 #include "fuzzcheck.h"
 #include "seriallink.h"
 
 namespace {
 
-// The reader's documented waits, in 10 ms slices.
-constexpr int quietSlices = 30;
+// The reader's documented waits.
+constexpr int quietMs = 300;
 constexpr int longestLineBytes = 512;
+// Any moment will do; not zero, so that nothing can rely on the clock starting there.
+constexpr qint64 startMs = 1'000'000;
 
-int slicesForBytes(qint32 baud, int bytes)
+int wireMs(qint32 baud, int bytes)
 {
     if (baud <= 0 || bytes <= 0)
         return 0;
-    const qint64 ms = (qint64(bytes) * 10 * 1000 + baud - 1) / baud;
-    return int((ms + 9) / 10);
+    return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 
-// A serial line seen from the host: bytes become readable when a slice delivers them.
-class FedDevice : public QIODevice
+// Turns the steps into the line's schedule; returns how many events it holds.
+int scheduleSteps(FedLine &line, const uint8_t *steps, size_t left)
 {
-public:
-    QByteArray pending;   // delivered, not yet taken by a read
-    QByteArray consumed;  // taken by reads, in order
-    int reads = 0;
-    int slicesAtFirstRead = -1;
-    int slicesAtLastRead = -1;
-    int slices = 0;
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return pending.size() + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = std::min<qint64>(maxSize, pending.size());
-        if (n > 0) {
-            std::copy(pending.constData(), pending.constData() + n, data);
-            consumed += pending.left(n);
-            pending.remove(0, n);
-            ++reads;
-            if (slicesAtFirstRead < 0)
-                slicesAtFirstRead = slices;
-            slicesAtLastRead = slices;
+    qint64 at = startMs;
+    int events = 0;
+    const auto piece = [&](size_t length) {
+        length = std::min(length, left);
+        line.schedule(at, FedLine::Event::Bytes,
+                      QByteArray(reinterpret_cast<const char *>(steps), qsizetype(length)));
+        steps += length;
+        left -= length;
+        ++events;
+    };
+    while (left > 0) {
+        const uint8_t op = *steps++;
+        --left;
+        if (op == 0x00) {
+        } else if (op < 0x80) {
+            piece(op);
+        } else if (op < 0xC0) {
+            at += op - 0x80 + 1;
+        } else if (op < 0xFC) {
+            at += (op - 0xC0 + 1) * 50;
+        } else if (op == 0xFC) {
+            if (left > 0) {
+                const size_t length = 128 + *steps++;
+                --left;
+                piece(length);
+            }
+        } else {
+            static const FedLine::Event ends[] = {FedLine::Event::Lost, FedLine::Event::Quit,
+                                                  FedLine::Event::Abandon};
+            line.schedule(at, ends[op - 0xFD]);
+            ++events;
         }
-        return n;
     }
-    qint64 writeData(const char *, qint64) override { return -1; }
-};
-
-// The run in progress; the slice function is a plain function, so it reaches it here.
-struct Run {
-    FedDevice *device = nullptr;
-    const uint8_t *steps = nullptr;
-    size_t left = 0;
-    int silentToGo = 0;
-    int bound = 0;
-    bool abandoned = false;
-    bool lost = false;
-    int trailingQuiet = 0; // slices in a row that ended with nothing to read
-    QByteArray fed;
-};
-Run run;
-
-void deliver(size_t length)
-{
-    length = std::min(length, run.left);
-    const QByteArray piece(reinterpret_cast<const char *>(run.steps), qsizetype(length));
-    run.steps += length;
-    run.left -= length;
-    run.device->pending += piece;
-    run.fed += piece;
+    return events;
 }
 
-// One step of the input; false when the slice is to return false.
-bool step()
+// The text the reader makes of what it read: the bytes up to the line's first zero byte.
+QString textOf(const QByteArray &read)
 {
-    if (run.silentToGo > 0) {
-        --run.silentToGo;
-        return true;
-    }
-    if (run.left == 0)
-        return true;
-    const uint8_t op = *run.steps++;
-    --run.left;
-    if (op == 0xFF) {
-        run.abandoned = true;
-        return false;
-    }
-    if (op == 0xFD) {
-        run.lost = true;
-        run.device->close();
-    } else if (op == 0xFE) {
-        if (run.left > 0) {
-            const size_t length = 128 + *run.steps++;
-            --run.left;
-            deliver(length);
-        }
-    } else if (op >= 0x80) {
-        run.silentToGo = op - 0x80; // this slice is the first silent one
-    } else {
-        deliver(op);
-    }
-    return true;
-}
-
-bool slice()
-{
-    fuzzCheck(!run.abandoned, "no slice after the wait was abandoned");
-    fuzzCheck(!run.lost, "no slice after the line was lost");
-    ++run.device->slices;
-    fuzzCheck(run.device->slices <= run.bound, "the reader stays within its slice bounds");
-    const bool goOn = step();
-    if (run.device->isOpen() && run.device->bytesAvailable() == 0)
-        ++run.trailingQuiet;
-    else
-        run.trailingQuiet = 0;
-    return goOn;
-}
-
-bool isSubsequence(const QString &reply, const QByteArray &stream)
-{
-    qsizetype at = 0;
-    for (const QChar c : reply) {
-        while (at < stream.size() && uchar(stream[at]) != c.unicode())
-            ++at;
-        if (at == stream.size())
-            return false;
-        ++at;
-    }
-    return true;
+    const qsizetype zero = read.indexOf('\0');
+    return QString::fromLatin1(zero < 0 ? read : read.left(zero));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
+    using SerialLink::WaitOutcome;
     if (size == 0)
         return 0;
     static const qint32 rates[] = {300, 600, 1200, 2400, 4800, 9600, 0, 115200};
@@ -169,37 +109,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     // Unbuffered, so that every byte the reader takes is one read of this
     // device at the moment it takes it.
-    FedDevice device;
-    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    run = Run();
-    run.device = &device;
-    run.steps = bytes + 1;
-    run.left = size - 1;
-    const int firstBudget = quietSlices + slicesForBytes(baud, commandBytes);
-    const int lineBound = quietSlices + slicesForBytes(baud, longestLineBytes);
-    run.bound = firstBudget + lineBound;
-    if (waiting && run.left > 0 && *run.steps < 0x80)
-        step();
+    FedLine line(startMs);
+    line.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    const int events = scheduleSteps(line, bytes + 1, size - 1);
+    if (waiting)
+        line.arriveUpTo(startMs);
 
-    const QString reply = SerialLink::readReplyFrom(&device, baud, commandBytes, slice);
+    WaitOutcome outcome = WaitOutcome::Arrived;
+    const QString reply = SerialLink::readReplyFrom(&line, baud, commandBytes, line.waiter(), &outcome);
+    const qint64 end = line.now();
+    const QByteArray &read = line.consumed;
 
-    fuzzCheck(reply.size() <= device.consumed.size() && device.consumed.size() <= run.fed.size(),
-              "never more text than was read, never more read than was fed", reply);
-    fuzzCheck(isSubsequence(reply, device.consumed), "the reply is made of the bytes read, in order", reply);
-    fuzzCheck(!reply.contains(QChar(0)), "no zero byte in the reply", reply);
-    const qsizetype lf = reply.indexOf(QLatin1Char('\n'));
-    fuzzCheck(lf < 0 || lf == reply.size() - 1, "at most one LF, at the end", reply);
+    fuzzCheck(line.written.isEmpty(), "the reader writes nothing", reply);
+    fuzzCheck(reply == textOf(read), "the reply is the bytes read, up to the line's first zero byte", reply);
+    const qsizetype lf = read.indexOf('\n');
+    fuzzCheck(lf < 0 || lf == read.size() - 1, "nothing is read beyond the first LF", reply);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        fuzzCheck(line.readAt[i] == std::max(startMs, line.consumedAt[i]),
+                  "each byte is read as soon as it is there", reply);
+    }
+    fuzzCheck(line.waits <= 2 * events + 4, "no wait without a reason (the reader does not spin)", reply);
 
-    if (run.abandoned || run.lost)
+    if (line.failed) {
+        fuzzCheck(outcome == line.failure, "a lost line, an abandoned wait or the end is reported", reply);
+        fuzzCheck(end == line.failedAt, "and ends the read at that moment", reply);
         return 0;
+    }
+    fuzzCheck(outcome == WaitOutcome::Arrived || outcome == WaitOutcome::TimedOut,
+              "without a failure the outcome is arrival or time-out", reply);
+    fuzzCheck(reply.isEmpty() || outcome == WaitOutcome::Arrived, "a reply with text is reported as arrived",
+              reply);
+
+    const qint64 firstBudget = quietMs + wireMs(baud, commandBytes);
+    const qint64 lineBound = quietMs + wireMs(baud, longestLineBytes);
     if (lf >= 0) {
-        fuzzCheck(device.slices == device.slicesAtLastRead, "a complete line ends the wait", reply);
-    } else if (device.reads == 0) {
-        fuzzCheck(run.fed.isEmpty() && device.slices == firstBudget,
-                  "with nothing read, the reader waited for the first byte exactly its budget", reply);
+        fuzzCheck(end == line.readAt.last(), "a complete line ends the wait as its LF arrives", reply);
+        return 0;
+    }
+    fuzzCheck(line.pending.isEmpty(), "an unfinished read leaves nothing that had arrived unread", reply);
+    if (read.isEmpty()) {
+        fuzzCheck(end == startMs + firstBudget,
+                  "with nothing read, the reader waits for the first byte exactly its budget", reply);
     } else {
-        fuzzCheck(run.trailingQuiet >= quietSlices || device.slices - device.slicesAtFirstRead >= lineBound,
-                  "an unfinished line is given up only after the quiet slices or the bound", reply);
+        fuzzCheck(end == std::min(line.readAt.last() + quietMs, line.readAt.first() + lineBound),
+                  "an unfinished line ends after the quiet time without a byte, or at the line bound", reply);
     }
     return 0;
 }

@@ -12,7 +12,7 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTPG300_FUZZ=ON -DBUILD_TESTING=OFF -DTPG300_WERROR="$werror" >/dev/null
-targets=(decoders replyreader settings)
+targets=(decoders replyreader settings transactions)
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1

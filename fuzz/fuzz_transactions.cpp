@@ -1,0 +1,399 @@
+// Whole sequences of transactions through the link, against a small model of
+// the controller, with faults injected between and inside them: replies late
+// or paused, pieces lost or corrupted, replies never sent, bytes of the host's
+// lines lost on the way, stray lines and bursts of garbage at any moment.
+//
+// Input (read in order; a byte past the end reads as 0):
+//   byte 0: bits 0-2 the line speed; bit 3 the device buffers its input
+//   then one record per transaction, as long as input is left (at most 32):
+//     flags  bits 0-2 the mnemonic; bit 3 a fault in the acknowledgement;
+//            bit 4 a fault in the data line; bit 5 noise; bit 6 host bytes lost
+//     gap    idle time before the transaction, 8 ms per unit
+//     n      then n mod 12 bytes: the data line's text (made printable); the
+//            controller adds ",<transaction number>" so that no two lines are alike
+//     two latencies, of the acknowledgement and of the data line: 0 to 250 ms
+//     each reply fault: kind, a (2 bytes), b
+//            0 late: it starts 251 + a mod 4000 ms after its command
+//            1 paused: it stops for a mod 2000 ms before its byte b
+//            2 lost piece: 1 + a mod 8 bytes from its byte b never arrive
+//            3 corrupted: its byte b becomes the low byte of a
+//            4 silent: it is never sent
+//     noise: count (1 to 3), each: when (2 bytes: ms after the transaction
+//            starts, mod 4000), form (bit 0 a line ending CR LF, else a burst;
+//            bit 1 at once, else at line speed), n mod 40, n bytes
+//     host bytes lost: line (bit 0 the enquiry, else the mnemonic's), b, a:
+//            1 + a mod 4 bytes from byte b of that line never reach the controller
+//   then clean transactions until nothing more is scheduled on the line, and two more.
+//
+// A transaction is clean when no fault was injected into it, its replies
+// started on time (not held up behind a late one) and no injected byte (noise,
+// a reply to a transaction that was not clean) arrived while it ran; what
+// arrived before it started is the link's to discard. Checked, once the line
+// has been clean for two transactions: the host writes exactly the mnemonic,
+// CR, LF, then 05 0D 0A once acknowledged; the reading is the one the
+// controller sent; the transaction ends as its last reply arrives. Always: no
+// transaction waits longer than ten replies' worth, and a run ends with the
+// line clean again.
+#include <QHash>
+#include <QList>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "fedline.h"
+#include "fuzzcheck.h"
+#include "seriallink.h"
+
+namespace {
+
+constexpr int quietMs = 300;
+// A controller on time starts a reply at most this long after its command.
+constexpr int latencyMax = 250;
+constexpr int longestLineBytes = 512;
+// Two steps, each reading its reply and skipping up to four stray lines.
+constexpr int repliesPerTransaction = 10;
+constexpr int recordsMax = 32;
+constexpr int transactionsMax = 600;
+constexpr qint64 startMs = 1'000'000;
+
+constexpr char etx = 0x03;
+constexpr char enq = 0x05;
+constexpr char ack = 0x06;
+constexpr char nak = 0x15;
+
+const QByteArray mnemonics[] = {"PA1", "PA2", "PB1", "PB2", "PNR", "TID", "ERR", "SP1"};
+
+int wireMs(qint32 baud, int bytes)
+{
+    return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
+}
+
+struct Input {
+    const uint8_t *at;
+    size_t left;
+
+    bool empty() const { return left == 0; }
+    int byte()
+    {
+        if (left == 0)
+            return 0;
+        --left;
+        return *at++;
+    }
+    int word() { return byte() << 8 | byte(); }
+};
+
+enum FaultKind { Late, Paused, LostPiece, Corrupted, Silent, NoFault };
+
+struct ReplyFault {
+    int kind = NoFault;
+    int a = 0;
+    int b = 0;
+};
+
+struct Noise {
+    int atMs = 0;
+    bool isLine = false;
+    bool atOnce = false;
+    QByteArray bytes;
+};
+
+struct Record {
+    QByteArray mnemonic = mnemonics[0];
+    QByteArray text;
+    int gapMs = 0;
+    int ackLatency = 0;
+    int dataLatency = 0;
+    ReplyFault ackFault;
+    ReplyFault dataFault;
+    QList<Noise> noise;
+    bool hostLoss = false;
+    int lossLine = 0;
+    int lossAt = 0;
+    int lossCount = 0;
+
+    bool faulty() const { return ackFault.kind != NoFault || dataFault.kind != NoFault || hostLoss; }
+};
+
+ReplyFault readFault(Input &in)
+{
+    ReplyFault fault;
+    fault.kind = in.byte() % NoFault;
+    fault.a = in.word();
+    fault.b = in.byte();
+    return fault;
+}
+
+Record readRecord(Input &in)
+{
+    Record r;
+    const int flags = in.byte();
+    r.mnemonic = mnemonics[flags & 0x07];
+    r.gapMs = in.byte() * 8;
+    for (int n = in.byte() % 12; n > 0; --n)
+        r.text += char(0x20 + in.byte() % 95);
+    r.ackLatency = in.byte() % (latencyMax + 1);
+    r.dataLatency = in.byte() % (latencyMax + 1);
+    if (flags & 0x08)
+        r.ackFault = readFault(in);
+    if (flags & 0x10)
+        r.dataFault = readFault(in);
+    if (flags & 0x20) {
+        for (int count = 1 + in.byte() % 3; count > 0; --count) {
+            Noise noise;
+            noise.atMs = in.word() % 4000;
+            const int form = in.byte();
+            noise.isLine = form & 1;
+            noise.atOnce = form & 2;
+            for (int n = in.byte() % 40; n > 0; --n)
+                noise.bytes += char(in.byte());
+            if (noise.isLine)
+                noise.bytes += "\r\n";
+            r.noise += noise;
+        }
+    }
+    if (flags & 0x40) {
+        r.hostLoss = true;
+        r.lossLine = in.byte() & 1;
+        r.lossAt = in.byte();
+        r.lossCount = 1 + in.byte() % 4;
+    }
+    return r;
+}
+
+// What the controller answered in one transaction.
+struct Answer {
+    bool broken = false;        // a fault was injected, or a reply could not start on time
+    bool accepted = false;      // ACK to the mnemonic
+    bool refused = false;       // NAK to the mnemonic
+    bool dataSent = false;
+    QByteArray data;            // the data line's text
+    qint64 lastReplyEnd = -1;   // when the last byte of its last reply arrives
+};
+
+// The controller, in a few lines: a mnemonic line ending CR is acknowledged
+// (ACK CR LF) or refused (NAK CR LF); ENQ at the start of a line is answered
+// with the data line of the mnemonic last accepted; LF is ignored, ETX drops
+// the line received so far. It answers after a latency, one byte per wire time,
+// one reply after the other: a reply held up behind a late one is late too.
+struct Controller {
+    FedLine *line = nullptr;
+    qint32 baud = 9600;
+    QHash<QByteArray, QByteArray> values;
+    QByteArray received;
+    QByteArray lastAccepted;
+    qint64 hostSendsUntil = 0; // the host's side of the line is busy until then
+    qint64 sendsUntil = 0;     // the controller's side
+    int current = -1;
+    const Record *record = nullptr;
+    int linesWritten = 0; // by the host in the current transaction
+    QList<Answer> answers;
+
+    // The host wrote `bytes` just now: each reaches the controller after its wire time.
+    void hostWrote(const QByteArray &bytes)
+    {
+        const qint64 from = std::max(line->now(), hostSendsUntil);
+        const int lineNo = linesWritten++;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const qint64 at = from + wireMs(baud, int(i) + 1);
+            const bool lost = record->hostLoss && record->lossLine == lineNo
+                              && i >= record->lossAt % bytes.size()
+                              && i < record->lossAt % bytes.size() + record->lossCount;
+            if (!lost)
+                receive(bytes[i], at);
+        }
+        hostSendsUntil = from + wireMs(baud, int(bytes.size()));
+    }
+
+    void receive(char c, qint64 at)
+    {
+        if (c == etx) {
+            received.clear();
+        } else if (c == enq && received.isEmpty()) {
+            const bool known = !lastAccepted.isEmpty();
+            Answer &answer = answers[current];
+            if (known) {
+                answer.dataSent = true;
+                answer.data = values.value(lastAccepted);
+            }
+            send(at, known ? answer.data + "\r\n" : QByteArray(1, nak) + "\r\n", record->dataLatency,
+                 record->dataFault);
+        } else if (c == '\r') {
+            if (received.isEmpty())
+                return; // the CR LF after an ENQ
+            const bool known = std::find(std::begin(mnemonics), std::end(mnemonics), received)
+                               != std::end(mnemonics);
+            if (known)
+                lastAccepted = received;
+            answers[current].accepted = known;
+            answers[current].refused = !known;
+            received.clear();
+            send(at, QByteArray(1, known ? ack : nak) + "\r\n", record->ackLatency, record->ackFault);
+        } else if (c != '\n') {
+            received += c;
+        }
+    }
+
+    void send(qint64 heard, QByteArray reply, int latency, const ReplyFault &fault)
+    {
+        const int n = int(reply.size());
+        const int b = fault.b % n;
+        if (fault.kind == Silent)
+            return;
+        if (fault.kind == Late)
+            latency = latencyMax + 1 + fault.a % 4000;
+        if (fault.kind == Corrupted)
+            reply[b] = char(fault.a & 0xFF);
+        const qint64 from = std::max(heard + latency, sendsUntil);
+        if (from > heard + latencyMax)
+            answers[current].broken = true;
+        qint64 at = from;
+        for (int i = 0; i < n; ++i) {
+            at = from + wireMs(baud, i + 1) + (fault.kind == Paused && i >= b ? fault.a % 2000 : 0);
+            if (fault.kind == LostPiece && i >= b && i < b + 1 + fault.a % 8)
+                continue;
+            line->schedule(at, FedLine::Event::Bytes, reply.mid(i, 1), current);
+        }
+        sendsUntil = at;
+        answers[current].lastReplyEnd = at;
+    }
+};
+
+void scheduleNoise(FedLine &line, qint32 baud, qint64 start, const Noise &noise)
+{
+    const qint64 from = start + noise.atMs;
+    if (noise.atOnce) {
+        line.schedule(from, FedLine::Event::Bytes, noise.bytes);
+        return;
+    }
+    for (qsizetype i = 0; i < noise.bytes.size(); ++i)
+        line.schedule(from + wireMs(baud, int(i) + 1), FedLine::Event::Bytes, noise.bytes.mid(i, 1));
+}
+
+// TPG300_FUZZ_TRACE=1 prints each transaction (to read a reproducer).
+const bool trace = qEnvironmentVariableIsSet("TPG300_FUZZ_TRACE");
+// TPG300_FUZZ_TRACE=2: every byte's arrival and every write of the host too.
+const bool traceBytes = qEnvironmentVariableIntValue("TPG300_FUZZ_TRACE") >= 2;
+
+QByteArray escaped(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (const char c : bytes)
+        out += (c >= 0x20 && c < 0x7F) ? QByteArray(1, c)
+                                       : "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    return out;
+}
+
+QString shown(int number, const QString &reading, const QByteArray &expected)
+{
+    return QStringLiteral("transaction %1: read \"%2\", controller sent \"%3\"")
+        .arg(number)
+        .arg(reading, QString::fromLatin1(expected));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    Input in{bytes, size};
+    static const qint32 rates[] = {300, 1200, 2400, 4800, 9600, 600, 9600, 9600};
+    const int header = in.byte();
+    const qint32 baud = rates[header & 0x07];
+    const bool buffered = header & 0x08;
+
+    FedLine line(startMs);
+    line.open(buffered ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Unbuffered);
+    Controller controller;
+    controller.line = &line;
+    controller.baud = baud;
+    line.onWrite = [&](const QByteArray &written) {
+        if (traceBytes)
+            std::fprintf(stderr, "      %lld ms: host writes %s\n", line.now() - startMs, escaped(written).constData());
+        controller.hostWrote(written);
+    };
+
+    // Whether an injected byte (noise, or a reply to a broken transaction)
+    // arrives while a transaction runs. A reply to a transaction that was not
+    // broken is no injection, however late the link makes it.
+    bool running = false;
+    bool intruded = false;
+    line.onArrival = [&](qint64, int owner, char byte) {
+        if (running && (owner < 0 || controller.answers[owner].broken))
+            intruded = true;
+        if (traceBytes)
+            std::fprintf(stderr, "      %lld ms: %s from %d\n", line.now() - startMs,
+                         escaped(QByteArray(1, byte)).constData(), owner);
+    };
+
+    const qint64 bound = qint64(repliesPerTransaction)
+                         * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 5));
+    qint64 start = startMs;
+    const SerialLink::Waiter waiter{[&](int ms) {
+                                        const SerialLink::WaitOutcome outcome = line.wait(ms);
+                                        fuzzCheck(line.now() - start <= bound,
+                                                  "no transaction waits longer than ten replies' worth");
+                                        return outcome;
+                                    },
+                                    [&] { return line.now(); }};
+
+    bool previousClean = false;
+    int cleanAfterIdle = 0;
+    for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
+        const bool recorded = !in.empty() && number < recordsMax;
+        const Record record = recorded ? readRecord(in) : Record();
+
+        line.arriveUpTo(line.now() + record.gapMs);
+        start = line.now();
+        controller.current = number;
+        controller.record = &record;
+        controller.linesWritten = 0;
+        controller.answers.append(Answer());
+        controller.answers.last().broken = record.faulty();
+        controller.values[record.mnemonic] = record.text + "," + QByteArray::number(number);
+        for (const Noise &noise : record.noise)
+            scheduleNoise(line, baud, start, noise);
+        const bool idleBefore = line.idle();
+
+        const qsizetype writtenBefore = line.written.size();
+        running = true;
+        intruded = false;
+        SerialLink::WaitOutcome outcome = SerialLink::WaitOutcome::Arrived;
+        const QString reading = SerialLink::runQueryOn(&line, baud, QString::fromLatin1(record.mnemonic),
+                                                       waiter, &outcome);
+        running = false;
+        const Answer &answer = controller.answers[number];
+
+        const bool clean = !answer.broken && !intruded;
+        if (trace) {
+            std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
+                         clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
+                         line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
+                         escaped(reading.toLatin1()).constData());
+        }
+        if (clean && previousClean) {
+            const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
+            const QString detail = shown(number, reading, sent);
+            const QByteArray expectedWrites =
+                record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray());
+            fuzzCheck(line.written.mid(writtenBefore) == expectedWrites,
+                      "a clean transaction writes the mnemonic CR LF, then 05 0D 0A once acknowledged",
+                      QStringLiteral("transaction %1: the host wrote \"%2\"")
+                          .arg(number)
+                          .arg(QString::fromLatin1(escaped(line.written.mid(writtenBefore)))));
+            fuzzCheck(reading == QString::fromLatin1(sent),
+                      "once the line has been clean for two transactions, the reading is the one the "
+                      "controller sent",
+                      detail);
+            fuzzCheck(line.now() == answer.lastReplyEnd, "a clean transaction ends as its last reply arrives",
+                      detail);
+            fuzzCheck(outcome == SerialLink::WaitOutcome::Arrived, "a clean transaction reports its reply arrived",
+                      detail);
+        }
+        previousClean = clean;
+        if (idleBefore && !recorded && clean)
+            ++cleanAfterIdle;
+    }
+    fuzzCheck(cleanAfterIdle == 2, "every run ends with two clean transactions on a quiet line");
+    return 0;
+}
