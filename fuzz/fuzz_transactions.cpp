@@ -13,12 +13,13 @@
 //            controller adds ",<transaction number>" so that no two lines are alike
 //     two latencies, of the acknowledgement and of the data line: 0 to 250 ms
 //     each reply fault: kind, a (2 bytes), b
-//            0 late: it starts 251 + a mod 4000 ms after its command
-//            1 paused: it stops for a mod 2000 ms before its byte b
+//            0 late: it starts 251 + a mod lateMax ms after its command
+//            1 paused: it stops for a mod pauseMax ms before its byte b
 //            2 lost piece: 1 + a mod 8 bytes from its byte b never arrive
 //            3 corrupted: its byte b becomes the low byte of a
 //            4 silent: it is never sent
-//     noise: count (1 to 3), each: when (2 bytes: ms after the transaction
+//     noise: count (1 to 3; an ACK CR LF in it gets a byte of garbage in
+//            front), each: when (2 bytes: ms after the transaction
 //            starts, mod 4000), form (bit 0 a line ending CR LF, else a burst;
 //            bit 1 at once, else at line speed), n mod 40, n bytes
 //     host bytes lost: line (bit 0 the enquiry, else the mnemonic's), b, a:
@@ -50,6 +51,10 @@ namespace {
 constexpr int quietMs = 300;
 // A controller on time starts a reply at most this long after its command.
 constexpr int latencyMax = 250;
+// The glitches the link rides out: a reply that starts up to 0.8 s after its
+// wait gave up (0.3 s after its command), and one that pauses up to 1 s mid-line.
+constexpr int lateMax = 850;
+constexpr int pauseMax = 1001;
 constexpr int longestLineBytes = 512;
 // Two steps, each reading its reply and skipping up to four stray lines.
 constexpr int repliesPerTransaction = 10;
@@ -150,6 +155,10 @@ Record readRecord(Input &in)
                 noise.bytes += char(in.byte());
             if (noise.isLine)
                 noise.bytes += "\r\n";
+            // A forged acknowledgement line, exactly the controller's, followed
+            // by a forged data line cannot be told from the controller's own:
+            // noise holds ACK only among other bytes.
+            noise.bytes.replace("\x06\r\n", "\x7f\x06\r\n");
             r.noise += noise;
         }
     }
@@ -242,7 +251,7 @@ struct Controller {
         if (fault.kind == Silent)
             return;
         if (fault.kind == Late)
-            latency = latencyMax + 1 + fault.a % 4000;
+            latency = latencyMax + 1 + fault.a % lateMax;
         if (fault.kind == Corrupted)
             reply[b] = char(fault.a & 0xFF);
         const qint64 from = std::max(heard + latency, sendsUntil);
@@ -250,7 +259,7 @@ struct Controller {
             answers[current].broken = true;
         qint64 at = from;
         for (int i = 0; i < n; ++i) {
-            at = from + wireMs(baud, i + 1) + (fault.kind == Paused && i >= b ? fault.a % 2000 : 0);
+            at = from + wireMs(baud, i + 1) + (fault.kind == Paused && i >= b ? fault.a % pauseMax : 0);
             if (fault.kind == LostPiece && i >= b && i < b + 1 + fault.a % 8)
                 continue;
             line->schedule(at, FedLine::Event::Bytes, reply.mid(i, 1), current);

@@ -27,11 +27,18 @@ constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
 const char lostProperty[] = "tpg300LineLost";
-// Set on a device whose last data line stopped before its line end: the rest
-// is still on its way (a reply paused mid-line).
-const char brokenProperty[] = "tpg300LineBroken";
-// How long the next transaction waits for the rest of such a line.
-constexpr int brokenLineRestMs = 1500;
+// Set on a device whose last transaction went wrong (a late, missing, broken
+// or foreign reply): what the controller still owes may be on its way.
+const char unsettledProperty[] = "tpg300LineUnsettled";
+// When the device last received a byte, on the reader's clock.
+const char lastInputProperty[] = "tpg300LastInputMs";
+// Such a line counts as settled once it has been quiet this long: longer than
+// a reply's pause mid-line or its lateness that the link rides out...
+constexpr int settleQuietMs = 1200;
+// ...and the next transaction waits at most that, plus the wire time of this
+// many bytes: a reply that runs on without end stops at the next command, not
+// by waiting.
+constexpr int settleSpanBytes = 64;
 
 struct Rate {
     const char *text;
@@ -113,6 +120,15 @@ void discardInput(QIODevice *device)
     device->skip(device->bytesAvailable());
 }
 
+bool printable(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
 bool endsLine(const QString &reply)
 {
     return reply.endsWith(QLatin1Char('\n'));
@@ -125,6 +141,33 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
                 using namespace std::chrono;
                 return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
             }};
+}
+
+// Before the transaction after one that went wrong: waits until the line has
+// been quiet for a while (bounded), dropping whatever arrives, so that the
+// rest of a broken line and replies still owed to earlier transactions are
+// not taken for this one's. The quiet counts from the last byte received, so
+// a controller that has long been silent costs no wait. A healthy line never
+// comes here.
+bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
+{
+    const qint64 start = waiter.nowMs();
+    const qint64 bound = start + settleQuietMs + SerialLink::wireTimeMs(baud, settleSpanBytes);
+    bool known = false;
+    qint64 quietFrom = port->property(lastInputProperty).toLongLong(&known);
+    if (!known)
+        return true; // nothing ever came: nothing is on its way either
+    for (;;) {
+        if (!port->readAll().isEmpty())
+            quietFrom = waiter.nowMs();
+        const qint64 now = waiter.nowMs();
+        const qint64 deadline = qMin(bound, quietFrom + settleQuietMs);
+        if (now >= deadline)
+            return true;
+        *last = waiter.wait(int(deadline - now));
+        if (failed(*last) || !usable(port))
+            return false;
+    }
 }
 
 } // namespace
@@ -269,6 +312,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     ReplyText reply;
     if (port->bytesAvailable() == 0 || !reply.readPiece(port))
         return QString();
+    port->setProperty(lastInputProperty, waiter.nowMs());
 
     // Completing the line: a reply that keeps arriving at line speed is read
     // whole; one that stops ends the wait after the quiet time without a new
@@ -277,6 +321,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     qint64 quietUntil = waiter.nowMs() + quietMs;
     while (!reply.ended) {
         if (port->bytesAvailable() != 0 && reply.readPiece(port)) {
+            port->setProperty(lastInputProperty, waiter.nowMs());
             quietUntil = waiter.nowMs() + quietMs;
             continue;
         }
@@ -297,33 +342,21 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
 {
     const QString failedText = QStringLiteral("-1");
     WaitOutcome last = WaitOutcome::TimedOut;
-    const auto report = [&] {
+    // Whatever went wrong here leaves the line unsettled for the next transaction.
+    bool clean = true;
+    const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
+        port->setProperty(unsettledProperty, !clean);
+        return result;
     };
     if (!usable(port)) {
         last = WaitOutcome::Abandoned;
-        report();
         return failedText;
     }
 
-    // The rest of a line broken off in the previous transaction would arrive
-    // in the middle of this one: it is awaited and dropped first. Only after
-    // a broken line; a healthy transaction waits for nothing more.
-    if (port->property(brokenProperty).toBool()) {
-        port->setProperty(brokenProperty, false);
-        const qint64 until = waiter.nowMs() + brokenLineRestMs;
-        for (;;) {
-            const QByteArray rest = port->readAll();
-            if (rest.contains('\n') || waiter.nowMs() >= until)
-                break;
-            last = waiter.wait(int(until - waiter.nowMs()));
-            if (failed(last) || !usable(port)) {
-                report();
-                return failedText;
-            }
-        }
-    }
+    if (port->property(unsettledProperty).toBool() && !settle(port, baud, waiter, &last))
+        return finish(failedText);
     discardInput(port);
     sendCommand(port, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
@@ -333,15 +366,24 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         const QString first = readReplyFrom(port, baud, commandBytes, waiter, &last);
         commandBytes = 0;
         if (failed(last)) {
-            report();
-            return failedText;
+            clean = false;
+            return finish(failedText);
         }
-        if (first.contains(QLatin1Char(ack)))
+        if (first.contains(QLatin1Char(ack))) {
+            // Accepted; anything around the ACK was noise, so the line is suspect.
+            if (first != QLatin1String("\x06\r\n"))
+                clean = false;
             break;
-        if (first.contains(QLatin1Char(nak)) || !endsLine(first) || skipped == skippedLinesMax) {
-            report();
-            return failedText;
         }
+        clean = false;
+        if (first.contains(QLatin1Char(nak)) || !endsLine(first) || skipped == skippedLinesMax)
+            return finish(failedText);
+    }
+    // Nothing can answer an enquiry not yet sent: what is already waiting
+    // belongs to no data line of ours.
+    if (port->bytesAvailable() > 0) {
+        clean = false;
+        discardInput(port);
     }
 
     const QString enquiry(QChar(0x05));
@@ -353,11 +395,12 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         data = readReplyFrom(port, baud, commandBytes, waiter, &last);
         commandBytes = 0;
         if (failed(last)) {
-            report();
-            return failedText;
+            clean = false;
+            return finish(failedText);
         }
         if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)))
             break;
+        clean = false;
         if (skipped == skippedLinesMax) {
             data.clear();
             break;
@@ -366,15 +409,19 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     // A line lost during the transaction is a failed transaction, not an empty answer.
     if (!usable(port)) {
         last = WaitOutcome::Abandoned;
-        report();
-        return failedText;
+        clean = false;
+        return finish(failedText);
     }
-    report();
-    if (!data.isEmpty() && !endsLine(data))
-        port->setProperty(brokenProperty, true);
+    // No answer, a bare line end (the tail of something else), or part of a
+    // line whose rest is still on the way.
+    if (!endsLine(data))
+        clean = false;
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
-    return data;
+    // The controller's data lines are printable text: control bytes are noise.
+    if (data.isEmpty() || !printable(data))
+        clean = false;
+    return finish(data);
 }
 
 QString readReply(QSerialPort *port, int commandBytes, WaitOutcome *outcome)
