@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <sys/vfs.h>
@@ -44,34 +45,42 @@ void runFor(int ms)
 }
 
 // The largest gap between two ticks of a 1 ms timer: how long the event loop
-// was held at most while something ran.
+// was held at most while something ran, and when that gap began.
 struct LoopWatch {
     QTimer timer;
-    QElapsedTimer clock;
+    std::function<qint64()> nowUs;
     qint64 last = 0;
     qint64 worst = 0;
-    LoopWatch()
+    qint64 worstBegan = 0;
+    explicit LoopWatch(std::function<qint64()> clock)
+        : nowUs(std::move(clock))
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(1);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            worst = qMax(worst, now - last);
-            last = now;
-        });
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void tick()
+    {
+        const qint64 now = nowUs();
+        if (now - last > worst) {
+            worst = now - last;
+            worstBegan = last;
+        }
+        last = now;
     }
     void begin()
     {
         worst = 0;
-        clock.start();
-        last = 0;
+        last = nowUs();
         timer.start();
     }
+    // Ticking already: from now on the gaps count.
+    void reset() { worst = 0; }
     double heldMs()
     {
         timer.stop();
-        worst = qMax(worst, clock.nsecsElapsed() - last);
-        return double(worst) / 1e6;
+        tick();
+        return double(worst) / 1e3;
     }
 };
 
@@ -132,8 +141,12 @@ struct Sequence {
     Samples ms, limitMs, ratio, heldMs;
     // Where the time went, per run.
     Samples nominalRatio, overMs, headMs, afterAckUs, afterDataUs, noticeUs, tailMs, firstByteMs, completionMs;
-    void add(double measuredMs, double held, const LineAnalysis::Figures &f)
+    // Where the largest gap of each run began: before the first request,
+    // between the exchanges, after the last reply.
+    int heldBefore = 0, heldDuring = 0, heldAfter = 0;
+    void add(double measuredMs, double held, qint64 heldBeganUs, const LineAnalysis::Figures &f)
     {
+        ++(heldBeganUs < f.firstRequestUs ? heldBefore : heldBeganUs >= f.lastReplyEndUs ? heldAfter : heldDuring);
         ms.add(measuredMs);
         limitMs.add(f.limitMs);
         ratio.add(measuredMs / f.limitMs);
@@ -157,7 +170,7 @@ bool measureStartAndCycle(Bench &b, int baud, Sequence &start, Sequence &cycle, 
 {
     if (!b.setUp(baud))
         return false;
-    LoopWatch watch;
+    LoopWatch watch([&b] { return b.simNowUs(); });
     watch.begin();
     runFor(500);
     idleHeld.add(watch.heldMs());
@@ -167,13 +180,13 @@ bool measureStartAndCycle(Bench &b, int baud, Sequence &start, Sequence &cycle, 
         // Ticking already, so the first gap counts from a tick, not from an arbitrary moment.
         watch.begin();
         runFor(20);
-        watch.worst = 0;
+        watch.reset();
         const qint64 begin = b.simNowUs();
         run();
         const qint64 end = b.simNowUs();
         const double held = watch.heldMs();
         const auto exchanges = LineAnalysis::exchangesOf(b.sim->transcript());
-        into.add((end - begin) / 1000.0, held,
+        into.add((end - begin) / 1000.0, held, watch.worstBegan,
                  LineAnalysis::analyse(exchanges, baud, latencyMs, begin, end, b.readyReads));
         return exchanges.size();
     };
@@ -183,7 +196,6 @@ bool measureStartAndCycle(Bench &b, int baud, Sequence &start, Sequence &cycle, 
     const qsizetype startExchanges
         = measure(start, [&] { QTest::mouseRelease(b.window->pushButton_1_3, Qt::LeftButton); });
     runFor(100);
-    b.watchPort();
     const qsizetype cycleExchanges = measure(cycle, [&] { b.window->runMeasurementCycle(); });
     // Fifteen header queries and four pressures; four pressures: two exchanges each.
     if (startExchanges != 38 || cycleExchanges != 8) {
@@ -288,8 +300,9 @@ int main(int argc, char *argv[])
         breakdown = QStringLiteral(
             "| sequence | measured | line limit | over the limit | before the first request | "
             "per gap after an ACK | per gap after a data line | of a gap, until readyRead | after the last reply | "
-            "limit from the stamps / nominal | first-byte wait, per exchange | line completion, per exchange |\n"
-            "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+            "limit from the stamps / nominal | first-byte wait, per exchange | line completion, per exchange | "
+            "largest gap began before / between / after the exchanges (runs) |\n"
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
         for (int baud : rates) {
             Sequence start, cycle;
             Samples idleHeld;
@@ -304,7 +317,7 @@ int main(int argc, char *argv[])
                      << Row{name + QStringLiteral(" / line limit") + at, s.ratio, "%.3f", "≤ 1.03"}
                      << Row{name + QStringLiteral(": event loop held at most") + at, s.heldMs, "%.2f ms", "≤ 5 ms"};
                 breakdown += QStringLiteral("| %1%2 | %3 ms | %4 ms | %5 ms | %6 ms | %7 µs | %8 µs | %9 µs | %10 ms | "
-                                            "%11 | %12 ms | %13 ms |\n")
+                                            "%11 | %12 ms | %13 ms | %14 / %15 / %16 |\n")
                                  .arg(name, at)
                                  .arg(s.ms.median(), 0, 'f', 1)
                                  .arg(s.limitMs.median(), 0, 'f', 1)
@@ -316,7 +329,10 @@ int main(int argc, char *argv[])
                                  .arg(s.tailMs.median(), 0, 'f', 2)
                                  .arg(s.nominalRatio.median(), 0, 'f', 4)
                                  .arg(s.firstByteMs.median(), 0, 'f', 2)
-                                 .arg(s.completionMs.median(), 0, 'f', 2);
+                                 .arg(s.completionMs.median(), 0, 'f', 2)
+                                 .arg(s.heldBefore)
+                                 .arg(s.heldDuring)
+                                 .arg(s.heldAfter);
             }
             rows << Row{QStringLiteral("largest gap between 1 ms ticks, window idle for 0.5 s (for comparison)") + at,
                         idleHeld, "%.2f ms", ""};

@@ -55,6 +55,7 @@ Figures analyse(const QList<Exchange> &exchanges, int baud, int latencyMs, qint6
         f.nominalMs += (trigger + 1 + x.replyBytes) * byteMs + latencyMs;
 
         if (lastEnd < 0) {
+            f.firstRequestUs = x.requestUs;
             f.headMs = (x.requestUs - beginUs) / 1000.0;
         } else {
             const double gap = (x.requestUs - lastEnd) / 1000.0;
@@ -67,6 +68,7 @@ Figures analyse(const QList<Exchange> &exchanges, int baud, int latencyMs, qint6
         lastEnd = x.replyEndUs;
         lastWasAck = !x.enquiry();
     }
+    f.lastReplyEndUs = lastEnd;
     if (lastEnd >= 0)
         f.tailMs = (endUs - lastEnd) / 1000.0;
     return f;

@@ -32,6 +32,8 @@ QList<Exchange> exchangesOf(const QList<ControllerSim::Event> &events);
 
 struct Figures {
     int exchanges = 0;
+    qint64 firstRequestUs = -1;
+    qint64 lastReplyEndUs = -1;
     double limitMs = 0;     // sum of each exchange's request-to-reply-end time, from the stamps
     double nominalMs = 0;   // the same from the byte counts and the configured latency
     double firstByteMs = 0; // request to the reply's first chunk, summed
