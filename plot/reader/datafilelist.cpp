@@ -54,6 +54,8 @@ QString defaultFolder()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty())
         candidates.append(QDir(documents).filePath(QStringLiteral("tpg300/data")));
+    // Where the menu's launcher writes when there is no documents folder.
+    candidates.append(QDir::home().filePath(QStringLiteral("tpg300/data")));
     for (const QString &folder : candidates) {
         if (!campaignFiles(folder).isEmpty())
             return folder;

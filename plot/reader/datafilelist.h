@@ -15,7 +15,9 @@ QStringList collect(const QStringList &arguments, QStringList *problems);
 
 // The folder to show with no argument: ./data, else the data folder of the
 // logger started from the menu ($TPG300_DIR/data, else tpg300/data in the
-// documents folder); the first that holds a campaign file. Empty when none does.
+// documents folder, else tpg300/data in the home folder as the launcher does
+// without a documents folder); the first that holds a campaign file. Empty
+// when none does.
 QString defaultFolder();
 
 // Whether the start of a file reads as a data file (a campaign header or a
