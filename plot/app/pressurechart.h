@@ -26,9 +26,12 @@
 // Charts' date axis only divides its range evenly, hence ticks at 04:59 and
 // 17:35) and draws into a pixmap without a window, for the exports.
 //
-// A series never gets raw data: each circuit's readings are sampled to about
+// No curve ever gets raw data: each circuit's readings are sampled to about
 // two points per pixel column of the visible range from its min/max summary
-// (CurveSampler), so the cost of a redraw does not grow with the campaign.
+// (CurveSampler), so the cost of a redraw does not grow with the campaign,
+// and drawn by SampledCurve. An appended line that changes no point (it falls
+// inside the last column's extremes and stretches the axis by less than half
+// a pixel) redraws the legend alone, whose texts show the latest values.
 class PressureChart : public QCustomPlot
 {
     Q_OBJECT

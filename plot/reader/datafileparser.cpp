@@ -303,7 +303,7 @@ bool DataFileParser::readFields(QByteArrayView line, Fields *out)
     const QByteArrayView elapsed = fields[1];
     const auto [ptr, ec] = std::from_chars(elapsed.data(), elapsed.data() + elapsed.size(), reading.elapsed);
     reading.hasElapsed = ec == std::errc() && ptr == elapsed.data() + elapsed.size() && !elapsed.isEmpty()
-        && std::abs(reading.elapsed) < (qint64(1) << 40);
+        && reading.elapsed > -(qint64(1) << 40) && reading.elapsed < (qint64(1) << 40);
     for (int c = 0; c < Measurements::circuitCount; ++c)
         reading.state[c] = ReadingState::classify(fields[2 + c], &reading.value[c]);
     return true;
