@@ -224,10 +224,14 @@ void PressureChart::refresh()
     std::array<std::vector<CurveSampler::Point>, Measurements::circuitCount> points;
     double low = 0, high = 0;
     bool any = false;
+    std::array<CurveSampler::Curve, Measurements::circuitCount> sampled;
+    for (const DataFileParser *source : sources) {
+        const CurveSampler::Grid grid = CurveSampler::grid(source->measurements(), from, next.to, columns, to);
+        for (int c = 0; c < Measurements::circuitCount; ++c)
+            CurveSampler::sample(source->measurements(), grid, c, &sampled[c]);
+    }
     for (int c = 0; c < Measurements::circuitCount; ++c) {
-        CurveSampler::Curve curve;
-        for (const DataFileParser *source : sources)
-            CurveSampler::sample(source->measurements(), c, from, next.to, columns, &curve, to);
+        CurveSampler::Curve &curve = sampled[c];
         points[c] = std::move(curve.points);
         next.legend[c] = legendText(c);
         if (curve.hasValues) {

@@ -38,12 +38,11 @@ void addRow(const Measurements &data, const PressureColumn &column, qsizetype ro
 
 } // namespace
 
-void sample(const Measurements &data, int circuit, double from, double to, int columns, Curve *curve,
-            double extendTo)
+Grid grid(const Measurements &data, double from, double to, int columns, double extendTo)
 {
+    Grid g;
     if (data.size() == 0 || columns < 1 || !(to >= from))
-        return;
-    const PressureColumn &column = data.pressure[circuit];
+        return g;
     const auto *seconds = data.seconds.data();
     // The instants as seconds after the data's origin.
     const double fromSecond = (from - double(data.origin)) / 1000.0;
@@ -54,50 +53,71 @@ void sample(const Measurements &data, int circuit, double from, double to, int c
     const auto rowAt = [&](qsizetype lo, qsizetype hi, double second) {
         return qsizetype(std::lower_bound(seconds + lo, seconds + hi, std::ceil(second)) - seconds);
     };
-
     for (qsizetype run = 0; run < data.runCount(); ++run) {
-        const qsizetype runStart = data.runStart(run), runEnd = data.runEnd(run);
-        if (seconds[runStart] > lastSecond || seconds[runEnd - 1] < fromSecond)
+        Grid::Run r;
+        r.start = data.runStart(run);
+        r.end = data.runEnd(run);
+        if (seconds[r.start] > lastSecond || seconds[r.end - 1] < fromSecond)
             continue;
-        const qsizetype lo = rowAt(runStart, runEnd, fromSecond);
-        const qsizetype hi = qsizetype(std::upper_bound(seconds + lo, seconds + runEnd, std::floor(lastSecond)) - seconds);
-        addGap(curve);
-        if (lo > runStart)
-            addRow(data, column, lo - 1, curve);
+        r.lo = rowAt(r.start, r.end, fromSecond);
+        r.hi = qsizetype(std::upper_bound(seconds + r.lo, seconds + r.end, std::floor(lastSecond)) - seconds);
+        r.thinned = r.hi - r.lo > 2 * qsizetype(columns);
+        if (r.thinned) {
+            qsizetype first = r.lo;
+            for (int c = 0; c < columns && first < r.hi; ++c) {
+                const qsizetype end =
+                    c == columns - 1 ? r.hi : std::max(first, rowAt(first, r.hi, fromSecond + (c + 1) * width));
+                if (end == first)
+                    continue; // no reading falls in this column
+                // At the column's middle, within the readings it holds.
+                const double middle = std::clamp(fromSecond + (c + 0.5) * width, double(seconds[first]),
+                                                 double(seconds[end - 1]));
+                r.columns.push_back({first, end, double(data.origin) / 1000.0 + middle});
+                first = end;
+            }
+        }
+        g.runs.push_back(std::move(r));
+    }
+    return g;
+}
 
-        if (hi - lo <= 2 * qsizetype(columns)) {
-            for (qsizetype row = lo; row < hi; ++row) {
+void sample(const Measurements &data, const Grid &grid, int circuit, Curve *curve)
+{
+    const PressureColumn &column = data.pressure[circuit];
+    for (const Grid::Run &run : grid.runs) {
+        addGap(curve);
+        if (run.lo > run.start)
+            addRow(data, column, run.lo - 1, curve);
+        if (!run.thinned) {
+            for (qsizetype row = run.lo; row < run.hi; ++row) {
                 addRow(data, column, row, curve);
                 if (!std::isnan(column[std::size_t(row)]))
                     noteValue(curve, column[std::size_t(row)]);
             }
         } else {
             curve->thinned = true;
-            qsizetype first = lo;
-            for (int c = 0; c < columns && first < hi; ++c) {
-                const qsizetype end = c == columns - 1 ? hi : std::max(first, rowAt(first, hi, fromSecond + (c + 1) * width));
-                if (end == first)
-                    continue; // no reading falls in this column
+            for (const Grid::Column &c : run.columns) {
                 float low, high;
-                if (!column.range(std::size_t(first), std::size_t(end), &low, &high)) {
+                if (!column.range(std::size_t(c.first), std::size_t(c.end), &low, &high)) {
                     addGap(curve);
-                } else {
-                    // At the column's middle, within the readings it holds.
-                    const double middle = std::clamp(fromSecond + (c + 0.5) * width, double(seconds[first]),
-                                                     double(seconds[end - 1]));
-                    const double x = (double(data.origin) / 1000.0) + middle;
-                    curve->points.push_back({x, low});
-                    if (high != low)
-                        curve->points.push_back({x, high});
-                    noteValue(curve, low);
-                    noteValue(curve, high);
+                    continue;
                 }
-                first = end;
+                curve->points.push_back({c.x, low});
+                if (high != low)
+                    curve->points.push_back({c.x, high});
+                noteValue(curve, low);
+                noteValue(curve, high);
             }
         }
-        if (hi < runEnd)
-            addRow(data, column, hi, curve);
+        if (run.hi < run.end)
+            addRow(data, column, run.hi, curve);
     }
+}
+
+void sample(const Measurements &data, int circuit, double from, double to, int columns, Curve *curve,
+            double extendTo)
+{
+    sample(data, grid(data, from, to, columns, extendTo), circuit, curve);
 }
 
 } // namespace CurveSampler

@@ -39,6 +39,28 @@ struct Curve
 void sample(const Measurements &data, int circuit, double from, double to, int columns, Curve *curve,
             double extendTo = 0);
 
+// The rows of each pixel column, the same for the four circuits: computed
+// once, sampled four times.
+struct Grid
+{
+    struct Column
+    {
+        qsizetype first, end; // rows [first, end)
+        double x;             // where its points go, seconds since the epoch
+    };
+    struct Run
+    {
+        qsizetype start = 0, end = 0; // the unbroken stretch of rows
+        qsizetype lo = 0, hi = 0;     // its rows inside the range
+        bool thinned = false;         // columns, or every row
+        std::vector<Column> columns;
+    };
+    std::vector<Run> runs;
+};
+
+Grid grid(const Measurements &data, double from, double to, int columns, double extendTo = 0);
+void sample(const Measurements &data, const Grid &grid, int circuit, Curve *curve);
+
 inline bool operator==(const Point &a, const Point &b)
 {
     return a.x == b.x && (a.y == b.y || (a.y != a.y && b.y != b.y));
