@@ -1,14 +1,12 @@
-// tpg300-plot-bench: times the plot on a month of 5-second readings.
-// Opening (reading and parsing the file, then the first picture), redrawing
-// the whole campaign and a zoomed part, and taking in one appended line up to
-// the new picture. Each picture is painted as the window paints it.
+// tpg300-plot-bench: times the plot on a long campaign of 5-second readings.
+// Opening (reading and parsing the file, then the first picture) with the
+// resident memory it takes, redrawing the whole campaign and zoomed parts,
+// and taking in one appended line up to the new picture. Each picture is
+// drawn as the window draws it, into the plot's pixel buffer, at 1366x700.
 #include <QApplication>
-#include <QChartView>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -25,7 +23,7 @@ namespace {
 
 struct Figures
 {
-    double median, maximum;
+    double minimum, median, maximum;
 };
 
 Figures repeat(int times, const std::function<void()> &step)
@@ -38,7 +36,25 @@ Figures repeat(int times, const std::function<void()> &step)
         ms.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    return {ms.front(), ms[ms.size() / 2], ms.back()};
+}
+
+// Peak resident memory of the process so far, in MB.
+double peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf("%-34s %8.2f %8.2f %8.2f ms (min, median, max)\n", what, f.minimum, f.median, f.maximum);
 }
 
 } // namespace
@@ -58,7 +74,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption fileOption(QStringLiteral("file"),
                                         QStringLiteral("Use this data file instead of generating one (it is appended to)."),
                                         QStringLiteral("path"));
-    options.addOptions({linesOption, runsOption, fileOption});
+    const QCommandLineOption openOption(QStringLiteral("open-only"),
+                                        QStringLiteral("Only open the file once: time and peak resident memory."));
+    options.addOptions({linesOption, runsOption, fileOption, openOption});
     options.process(app);
     const int runs = std::max(1, options.value(runsOption).toInt());
 
@@ -78,22 +96,9 @@ int main(int argc, char *argv[])
                     QFile(fileName).size() / 1e6, timer.nsecsElapsed() / 1e6);
     }
 
-    const QSize size(1280, 800);
-    QImage image(size, QImage::Format_RGB32);
-    QChartView view;
-    view.setRenderHint(QPainter::Antialiasing);
-    view.resize(size);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    auto *chart = new PressureChart;
-    QChart *placeholder = view.chart(); // released, not deleted, by setChart()
-    view.setChart(chart);
-    delete placeholder;
-    QApplication::processEvents();
-    const auto paint = [&] {
-        QPainter painter(&image);
-        view.render(&painter);
-    };
+    PressureChart chart;
+    chart.setPictureSize(QSize(1366, 700));
+    const double baseMB = peakResidentMB();
 
     // Opening: what the program does between starting and its first picture.
     QElapsedTimer timer;
@@ -101,54 +106,61 @@ int main(int argc, char *argv[])
     DataFileReader reader(fileName);
     reader.update();
     const double readMs = timer.nsecsElapsed() / 1e6;
-    chart->setSource(&reader.parser());
-    chart->refresh();
-    paint();
+    chart.setSource(&reader.parser());
+    chart.refresh();
     const double openMs = timer.nsecsElapsed() / 1e6;
-    int segments = 0, points = 0;
-    for (int c = 0; c < Measurements::circuitCount; ++c) {
-        segments += chart->segmentCount(c);
-        for (int i = 0; i < chart->segmentCount(c); ++i)
-            points += chart->circuitSeries(c)[i]->count();
+    const qsizetype readings = reader.parser().measurements().size();
+    if (options.isSet(openOption)) {
+        std::printf("open %.1f ms (reading and parsing %.1f ms), %lld readings, peak resident %.1f MB "
+                    "(%.1f MB before opening)\n",
+                    openMs, readMs, qlonglong(readings), peakResidentMB(), baseMB);
+        chart.setSource(nullptr);
+        return 0;
     }
-    std::printf("file: %lld readings, plot area %.0f px wide, %d points in %d segments drawn\n",
-                qlonglong(reader.parser().measurements().size()), chart->plotArea().width(), points, segments);
-    std::printf("open:   %8.1f ms (reading and parsing %.1f ms, first picture %.1f ms)\n", openMs, readMs,
-                openMs - readMs);
+    std::printf("file: %lld readings, plot area %d px wide, %d points drawn\n", qlonglong(readings),
+                chart.axisRect()->width(), chart.pointCount());
+    std::printf("open: %.1f ms (reading and parsing %.1f ms, first picture %.1f ms), peak resident %.1f MB\n",
+                openMs, readMs, openMs - readMs, peakResidentMB());
 
-    const Figures redraw = repeat(runs, [&] {
-        chart->refresh();
-        paint();
-    });
-    std::printf("redraw: %8.1f ms median, %.1f ms max (whole campaign: thinning and painting)\n", redraw.median,
-                redraw.maximum);
-    const Figures paintOnly = repeat(runs, paint);
-    std::printf("paint:  %8.1f ms median, %.1f ms max (painting alone)\n", paintOnly.median, paintOnly.maximum);
+    print("redraw, whole campaign", repeat(runs, [&] { chart.redraw(); }));
+    print("drawing alone, whole campaign", repeat(runs, [&] { chart.replot(); }));
 
-    qint64 next = reader.parser().measurements().size();
-    const Figures append = repeat(runs, [&] {
-        {
-            QFile file(fileName);
-            file.open(QIODevice::Append | QIODevice::Text);
-            QTextStream(&file) << SampleFile::dataLine(sample, next++) << Qt::endl;
-        }
-        reader.update();
-        chart->sourceChanged();
-        chart->refresh();
-        paint();
-    });
-    std::printf("append: %8.1f ms median, %.1f ms max (one line: reading it, thinning and painting)\n", append.median,
-                append.maximum);
+    qint64 next = readings;
+    const int legendOnlyBefore = chart.legendOnlyRefreshes();
+    print("append one line, whole campaign", repeat(runs, [&] {
+              {
+                  QFile file(fileName);
+                  file.open(QIODevice::Append | QIODevice::Text);
+                  QTextStream(&file) << SampleFile::dataLine(sample, next++) << Qt::endl;
+              }
+              reader.update();
+              chart.sourceChanged();
+              chart.refresh();
+          }));
+    std::printf("  of which %d changed no point of the curves and drew the legend alone\n",
+                chart.legendOnlyRefreshes() - legendOnlyBefore);
 
-    // A tenth of the campaign, in its middle.
-    const QDateTime from = chart->timeAxis()->min(), to = chart->timeAxis()->max();
-    const qint64 span = from.msecsTo(to);
-    chart->timeAxis()->setRange(from.addMSecs(span * 45 / 100), from.addMSecs(span * 55 / 100));
-    const Figures zoomed = repeat(runs, [&] {
-        chart->refresh();
-        paint();
-    });
-    std::printf("zoomed: %8.1f ms median, %.1f ms max (a tenth of the campaign)\n", zoomed.median, zoomed.maximum);
-    chart->setSource(nullptr);
+    const double from = chart.timeFrom(), to = chart.timeTo();
+    const double span = to - from;
+    const struct
+    {
+        const char *name;
+        double share;
+    } zooms[] = {{"redraw, a tenth zoomed", 0.1}, {"redraw, a day zoomed", 86400e3 / span},
+                 {"redraw, an hour zoomed", 3600e3 / span}};
+    for (const auto &zoom : zooms) {
+        const double middle = from + span / 2;
+        chart.setTimeRange(middle - span * zoom.share / 2, middle + span * zoom.share / 2);
+        print(zoom.name, repeat(runs, [&] { chart.redraw(); }));
+    }
+    // Panning: a new range at each redraw.
+    chart.setTimeRange(from, from + span / 10);
+    int step = 0;
+    print("redraw while panning a tenth", repeat(runs, [&] {
+              const double at = from + span * 0.04 * (step++ % 20);
+              chart.setTimeRange(at, at + span / 10);
+              chart.refresh();
+          }));
+    chart.setSource(nullptr);
     return 0;
 }

@@ -1,121 +1,186 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTranslator>
 
 #include <cstdio>
-#include <cstring>
 
+#include "csvexport.h"
+#include "datafilelist.h"
 #include "plotexport.h"
 #include "plotwindow.h"
 
 namespace {
 
-// The newest data file of a campaign in data/ (their names sort by start).
-QString newestDataFile()
+struct Options
 {
-    const QStringList names = QDir(QStringLiteral("data")).entryList({QStringLiteral("data_TPG300_*.txt")},
-                                                                     QDir::Files, QDir::Name);
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
-        if (*it != QLatin1String("data_TPG300_current.txt"))
-            return QStringLiteral("data/") + *it;
+    QCommandLineParser parser;
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Affiche la version.")};
+    QCommandLineOption png{QStringLiteral("png"), QStringLiteral("Enregistre les courbes en PNG, sans fenêtre."),
+                           QStringLiteral("image.png")};
+    QCommandLineOption svg{QStringLiteral("svg"), QStringLiteral("Enregistre les courbes en SVG, sans fenêtre."),
+                           QStringLiteral("image.svg")};
+    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Taille de l'image en pixels (1200x700)."),
+                            QStringLiteral("LxH"), QStringLiteral("1200x700")};
+    QCommandLineOption csv{QStringLiteral("csv"),
+                           QStringLiteral("Enregistre les mesures en CSV (heure ISO 8601, temps écoulé, "
+                                          "pressions, état de chaque circuit), sans fenêtre."),
+                           QStringLiteral("mesures.csv")};
+
+    Options()
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Courbes de pression des fichiers de données du logger, sur un même axe du temps, suivies pendant "
+            "leur écriture.\nSans argument : les fichiers de ./data, sinon ceux du logger lancé depuis le menu "
+            "($TPG300_DIR/data, sinon tpg300/data dans le dossier Documents), sinon une fenêtre de choix."));
+        parser.addOptions({help, version, png, svg, size, csv});
+        parser.addPositionalArgument(QStringLiteral("fichiers"),
+                                     QStringLiteral("Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent."),
+                                     QStringLiteral("[fichier|dossier...]"));
     }
-    return QString();
+};
+
+void installFrench(QCoreApplication *app)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    auto *translator = new QTranslator(app);
+    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
-// An export or the help needs no screen.
-bool needsNoScreen(int argc, char *argv[])
+// Qt's note that it chose a runtime folder itself says nothing to the user.
+QtMessageHandler defaultHandler = nullptr;
+void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--png", 5) == 0 || std::strncmp(argv[i], "--svg", 5) == 0
-            || std::strncmp(argv[i], "--help", 6) == 0 || std::strcmp(argv[i], "-h") == 0)
-            return true;
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    defaultHandler(type, context, message);
+}
+
+void complain(const QString &message)
+{
+    std::fprintf(stderr, "tpg300-plot : %s\n", qPrintable(message));
+}
+
+// The data files of the arguments, or of the default folder; the files that
+// are no data files are left out with a message.
+QStringList dataFiles(const QStringList &arguments, QStringList *problems)
+{
+    QStringList candidates;
+    if (arguments.isEmpty()) {
+        const QString folder = DataFileList::defaultFolder();
+        if (!folder.isEmpty())
+            candidates = DataFileList::collect({folder}, problems);
+    } else {
+        candidates = DataFileList::collect(arguments, problems);
     }
-    return false;
+    QStringList files;
+    for (const QString &name : std::as_const(candidates)) {
+        QString problem;
+        if (DataFileList::isDataFile(name, &problem))
+            files.append(name);
+        else
+            problems->append(problem);
+    }
+    return files;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("tpg300-plot " TPG300_VERSION);
-            return 0;
-        }
+    defaultHandler = qInstallMessageHandler(filterMessages);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Help, version and mistakes need no display, nor do the exports.
+    bool parsed, quick, headless;
+    {
+        Options probe;
+        parsed = probe.parser.parse(arguments);
+        quick = !parsed || probe.parser.isSet(probe.help) || probe.parser.isSet(probe.version)
+            || (probe.parser.isSet(probe.csv) && !probe.parser.isSet(probe.png) && !probe.parser.isSet(probe.svg));
+        headless = probe.parser.isSet(probe.png) || probe.parser.isSet(probe.svg);
     }
-    if (needsNoScreen(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(quick ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+    QCoreApplication::setApplicationName(QStringLiteral("tpg300-plot"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
+    installFrench(app.get());
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tpg300-plot"));
-    QApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
-    Q_INIT_RESOURCE(resources);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tpg300-logger.png")));
+    Options options; // parsed again, its messages now in French
+    QCommandLineParser &parser = options.parser;
+    if (!parser.parse(arguments)) {
+        complain(parser.errorText());
+        std::fprintf(stderr, "Essayez « tpg300-plot --help ».\n");
+        return 2;
+    }
+    if (parser.isSet(options.help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(options.version)) {
+        std::puts("tpg300-plot " TPG300_VERSION);
+        return 0;
+    }
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("^(\\d+)[xX](\\d+)$")).match(parser.value(options.size));
+    if (!size.hasMatch() || size.captured(1).toInt() < 100 || size.captured(2).toInt() < 100) {
+        complain(QStringLiteral("taille invalide : %1 (par exemple 1200x700)").arg(parser.value(options.size)));
+        return 2;
+    }
 
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral(
-        "Courbes de pression d'un fichier de données de campagne, suivies pendant son écriture.\n"
-        "Sans fichier : le plus récent de data/, sinon une fenêtre de choix."));
-    options.addHelpOption();
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Affiche la version."));
-    options.addOption(versionOption);
-    const QCommandLineOption pngOption(QStringLiteral("png"),
-                                       QStringLiteral("Enregistre les courbes en PNG sans ouvrir de fenêtre."),
-                                       QStringLiteral("image.png"));
-    const QCommandLineOption svgOption(QStringLiteral("svg"),
-                                       QStringLiteral("Enregistre les courbes en SVG sans ouvrir de fenêtre."),
-                                       QStringLiteral("image.svg"));
-    const QCommandLineOption sizeOption(QStringLiteral("size"),
-                                        QStringLiteral("Taille de l'image exportée en pixels (1200x700)."),
-                                        QStringLiteral("LxH"), QStringLiteral("1200x700"));
-    options.addOption(pngOption);
-    options.addOption(svgOption);
-    options.addOption(sizeOption);
-    options.addPositionalArgument(QStringLiteral("fichier"), QStringLiteral("Le fichier data_TPG300_....txt"),
-                                  QStringLiteral("[fichier]"));
-    options.process(app);
+    QStringList problems;
+    QStringList files = dataFiles(parser.positionalArguments(), &problems);
+    for (const QString &problem : std::as_const(problems))
+        complain(problem);
+    const bool exporting = parser.isSet(options.png) || parser.isSet(options.svg) || parser.isSet(options.csv);
+    if (files.isEmpty() && (exporting || !parser.positionalArguments().isEmpty())) {
+        if (problems.isEmpty())
+            complain(QStringLiteral("aucun fichier de données (ni ./data, ni $TPG300_DIR/data, ni Documents/tpg300/data)"));
+        return 2;
+    }
 
-    QString dataFile = options.positionalArguments().value(0);
-    if (dataFile.isEmpty())
-        dataFile = newestDataFile();
-
-    if (options.isSet(pngOption) || options.isSet(svgOption)) {
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("^(\\d+)[xX](\\d+)$")).match(options.value(sizeOption));
-        if (!size.hasMatch() || size.captured(1).toInt() < 100 || size.captured(2).toInt() < 100) {
-            std::fprintf(stderr, "tpg300-plot: taille invalide : %s\n", qPrintable(options.value(sizeOption)));
-            return 2;
-        }
-        if (dataFile.isEmpty()) {
-            std::fprintf(stderr, "tpg300-plot: aucun fichier de données\n");
-            return 2;
+    if (exporting) {
+        QString error;
+        if (parser.isSet(options.csv) && !CsvExport::write(files, parser.value(options.csv), &error)) {
+            complain(error);
+            return 1;
         }
         const QSize pixels(size.captured(1).toInt(), size.captured(2).toInt());
-        for (const QCommandLineOption &option : {pngOption, svgOption}) {
-            if (!options.isSet(option))
-                continue;
-            QString error;
-            if (!PlotExport::writeDataFile(dataFile, options.value(option), pixels, &error)) {
-                std::fprintf(stderr, "tpg300-plot: %s\n", qPrintable(error));
+        for (const QCommandLineOption &option : {options.png, options.svg}) {
+            if (parser.isSet(option) && !PlotExport::writeDataFiles(files, parser.value(option), pixels, &error)) {
+                complain(error);
                 return 1;
             }
         }
         return 0;
     }
 
-    if (dataFile.isEmpty()) {
-        dataFile = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Ouvrir un fichier de données"),
-                                                QStringLiteral("data"),
-                                                QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)"));
-        if (dataFile.isEmpty())
+    Q_INIT_RESOURCE(resources);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tpg300-logger.png")));
+    if (files.isEmpty()) {
+        files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Ouvrir des fichiers de données"),
+                                              QStringLiteral("data"),
+                                              QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)"));
+        if (files.isEmpty())
             return 0;
     }
 
     PlotWindow window;
-    window.openFile(dataFile);
+    window.openFiles(files);
+    window.setProblems(problems);
+    // Never larger than the screen, its panels and the window's frame.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.resize(window.size().boundedTo(screen->availableSize() - QSize(16, 48)));
     window.show();
-    return app.exec();
+    return app->exec();
 }

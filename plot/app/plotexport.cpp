@@ -1,83 +1,65 @@
 #include "plotexport.h"
 
-#include <QApplication>
-#include <QChartView>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QSvgGenerator>
+
+#include <memory>
+#include <vector>
 
 #include "datafilereader.h"
 #include "pressurechart.h"
 
 namespace PlotExport {
 
-namespace {
-
-bool isSvg(const QString &target)
+bool write(PressureChart *chart, const QString &target, QString *error)
 {
-    return target.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-}
-
-} // namespace
-
-bool write(QChartView *view, const QString &target, QString *error)
-{
-    const QSize size = view->size();
-    if (isSvg(target)) {
+    const QSize size = chart->size();
+    bool done;
+    if (target.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
         svg.setFileName(target);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
         svg.setTitle(QStringLiteral("Courbes de pression"));
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            *error = QStringLiteral("Impossible d'écrire %1").arg(target);
-            return false;
+        QCPPainter painter;
+        done = painter.begin(&svg);
+        if (done) {
+            chart->toPainter(&painter, size.width(), size.height());
+            done = painter.end();
         }
-        view->render(&painter);
-        painter.end();
-        return true;
+    } else {
+        done = chart->savePng(target, size.width(), size.height());
     }
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    view->render(&painter);
-    painter.end();
-    if (!image.save(target, "PNG")) {
+    if (!done)
         *error = QStringLiteral("Impossible d'écrire %1").arg(target);
-        return false;
-    }
-    return true;
+    return done;
 }
 
-bool writeDataFile(const QString &dataFile, const QString &target, QSize size, QString *error)
+bool writeDataFiles(const QStringList &dataFiles, const QString &target, QSize size, QString *error)
 {
-    DataFileReader reader(dataFile);
-    reader.update();
-    if (!reader.fileExists()) {
-        *error = QStringLiteral("Impossible de lire %1").arg(dataFile);
-        return false;
+    std::vector<std::unique_ptr<DataFileReader>> readers;
+    QList<const DataFileParser *> sources;
+    for (const QString &name : dataFiles) {
+        readers.push_back(std::make_unique<DataFileReader>(name));
+        readers.back()->update();
+        if (!readers.back()->fileExists()) {
+            *error = QStringLiteral("Impossible de lire %1").arg(name);
+            return false;
+        }
+        sources.append(&readers.back()->parser());
     }
 
-    auto *chart = new PressureChart;
-    chart->setTitle(QFileInfo(dataFile).fileName());
-    chart->setSource(&reader.parser());
-    QChartView view(chart);
-    view.setRenderHint(QPainter::Antialiasing);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(size);
-    // Laid out and painted like a window, but never put on a screen.
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    QApplication::processEvents();
-    chart->refresh();
-    QApplication::processEvents();
-    const bool done = write(&view, target, error);
-    chart->setSource(nullptr);
+    // Laid out and drawn at the picture's size, never shown.
+    PressureChart chart;
+    chart.setPictureSize(size);
+    if (dataFiles.size() == 1) {
+        chart.plotLayout()->insertRow(0);
+        chart.plotLayout()->addElement(0, 0, new QCPTextElement(&chart, QFileInfo(dataFiles.first()).fileName()));
+    }
+    chart.setSources(sources);
+    chart.refresh();
+    const bool done = write(&chart, target, error);
+    chart.setSources({});
     return done;
 }
 

@@ -3,19 +3,20 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
-class QChartView;
+class PressureChart;
 
 // Pictures of the plot for reports: PNG, or SVG when the file name ends in .svg.
 namespace PlotExport {
 
 constexpr QSize defaultSize(1200, 700);
 
-// The view as it is shown, at its own size.
-bool write(QChartView *view, const QString &target, QString *error);
+// The chart as it is shown, at its own size.
+bool write(PressureChart *chart, const QString &target, QString *error);
 
-// The whole campaign of a data file, drawn without showing a window.
-bool writeDataFile(const QString &dataFile, const QString &target, QSize size, QString *error);
+// Every campaign of the data files, drawn without a window.
+bool writeDataFiles(const QStringList &dataFiles, const QString &target, QSize size, QString *error);
 
 } // namespace PlotExport
 

@@ -9,60 +9,80 @@
 #include <QTreeWidget>
 
 #include "plotexport.h"
-#include "plotview.h"
 #include "pressurechart.h"
 #include "ui_plotwindow.h"
+
+namespace {
+const QString fileFilter = QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)");
+}
 
 PlotWindow::PlotWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::PlotWindow)
-    , pressureChart(new PressureChart)
     , statusText(new QLabel)
 {
     ui->setupUi(this);
-    // setChart() releases the view's own empty chart without deleting it.
-    QChart *placeholder = ui->plotView->chart();
-    ui->plotView->setChart(pressureChart);
-    delete placeholder;
+    pressureChart = ui->chart;
     ui->splitter->setStretchFactor(0, 4);
     ui->splitter->setStretchFactor(1, 1);
-    ui->splitter->setSizes({780, 460});
+    ui->splitter->setSizes({820, 360});
     ui->configurationTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A long status must not widen the window.
+    statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(statusText, 1);
 
     connect(ui->wholeCampaignButton, &QPushButton::clicked, pressureChart, &PressureChart::showWholeCampaign);
-    connect(ui->plotView, &PlotView::wholeCampaignRequested, pressureChart, &PressureChart::showWholeCampaign);
-    connect(ui->openButton, &QPushButton::clicked, this, &PlotWindow::chooseFile);
+    connect(ui->openButton, &QPushButton::clicked, this, &PlotWindow::chooseFiles);
     connect(ui->exportButton, &QPushButton::clicked, this, &PlotWindow::exportImage);
+    connect(ui->configurationButton, &QPushButton::toggled, ui->configurationBox, &QWidget::setVisible);
     connect(pressureChart, &PressureChart::followingChanged, this, &PlotWindow::updateStatus);
     updateStatus();
 }
 
 PlotWindow::~PlotWindow()
 {
-    // The chart reads the follower's data until it is gone.
-    pressureChart->setSource(nullptr);
+    // The chart reads the followers' data until they are gone.
+    pressureChart->setSources({});
 }
 
-PlotView *PlotWindow::view() const
+bool PlotWindow::configurationShown() const
 {
-    return ui->plotView;
+    return ui->configurationBox->isVisibleTo(this);
 }
 
-QString PlotWindow::fileName() const
+QStringList PlotWindow::fileNames() const
 {
-    return file ? file->reader().fileName() : QString();
+    QStringList names;
+    for (const auto &file : files)
+        names.append(file->reader().fileName());
+    return names;
 }
 
-void PlotWindow::openFile(const QString &fileName)
+void PlotWindow::setProblems(const QStringList &messages)
 {
-    pressureChart->setSource(nullptr);
-    file = std::make_unique<DataFileFollower>(fileName);
-    connect(file.get(), &DataFileFollower::updated, this, &PlotWindow::fileUpdated);
-    setWindowTitle(QStringLiteral("Courbes de pression — ") + QFileInfo(fileName).fileName());
-    configurationShown = -1;
-    file->check();
-    pressureChart->setSource(&file->reader().parser());
+    problems = messages;
+    updateStatus();
+}
+
+void PlotWindow::openFiles(const QStringList &fileNames)
+{
+    pressureChart->setSources({});
+    files.clear();
+    QList<const DataFileParser *> sources;
+    for (const QString &name : fileNames) {
+        files.push_back(std::make_unique<DataFileFollower>(name));
+        connect(files.back().get(), &DataFileFollower::updated, this, &PlotWindow::fileUpdated);
+        files.back()->check();
+        sources.append(&files.back()->reader().parser());
+    }
+    QString title = QStringLiteral("Courbes de pression");
+    if (fileNames.size() == 1)
+        title += QStringLiteral(" — ") + QFileInfo(fileNames.first()).fileName();
+    else if (fileNames.size() > 1)
+        title += QStringLiteral(" — %1 fichiers").arg(fileNames.size());
+    setWindowTitle(title);
+    configurationLines = -1;
+    pressureChart->setSources(sources);
     updateConfiguration();
     updateStatus();
 }
@@ -70,70 +90,81 @@ void PlotWindow::openFile(const QString &fileName)
 void PlotWindow::fileUpdated(DataFileReader::Update update)
 {
     if (update == DataFileReader::Update::Reloaded)
-        configurationShown = -1;
+        configurationLines = -1;
     pressureChart->sourceChanged();
     updateConfiguration();
     updateStatus();
 }
 
-void PlotWindow::chooseFile()
+void PlotWindow::chooseFiles()
 {
-    const QString dir = fileName().isEmpty() ? QStringLiteral("data") : QFileInfo(fileName()).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier de données"), dir,
-                                                        QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)"));
-    if (!chosen.isEmpty())
-        openFile(chosen);
+    const QString dir = files.empty() ? QStringLiteral("data") : QFileInfo(fileNames().first()).absolutePath();
+    const QStringList chosen =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Ouvrir des fichiers de données"), dir, fileFilter);
+    if (!chosen.isEmpty()) {
+        setProblems({});
+        openFiles(chosen);
+    }
 }
 
 void PlotWindow::exportImage()
 {
-    const QFileInfo info(fileName());
+    const QFileInfo info(files.empty() ? QStringLiteral("courbes") : fileNames().last());
     const QString suggested = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".png");
     const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'image"), suggested,
                                                         QStringLiteral("Image PNG (*.png);;Dessin SVG (*.svg)"));
     if (target.isEmpty())
         return;
     QString error;
-    if (!PlotExport::write(ui->plotView, target, &error))
+    if (!PlotExport::write(pressureChart, target, &error))
         QMessageBox::warning(this, QStringLiteral("Exporter l'image"), error);
 }
 
 void PlotWindow::updateConfiguration()
 {
-    const DataFileParser &parser = file->reader().parser();
-    qsizetype shown = parser.startsWithoutHeader() ? 1 : 0;
-    for (const CampaignHeader &header : parser.campaigns())
-        shown += 1 + header.fields.size();
-    if (shown == configurationShown)
+    qsizetype lines = 0;
+    for (const auto &file : files) {
+        const DataFileParser &parser = file->reader().parser();
+        lines += parser.startsWithoutHeader() ? 1 : 0;
+        for (const CampaignHeader &header : parser.campaigns())
+            lines += 1 + header.fields.size();
+    }
+    if (lines == configurationLines)
         return;
-    configurationShown = shown;
+    configurationLines = lines;
 
     QTreeWidget *tree = ui->configurationTree;
     tree->clear();
     const QLocale locale(QLocale::French);
-    if (parser.startsWithoutHeader()) {
-        const qsizetype rows = parser.campaigns().isEmpty() ? parser.measurements().size()
-                                                            : parser.campaigns().first().firstRow;
-        auto *item = new QTreeWidgetItem(tree, {QStringLiteral("Sans en-tête (%1 %2)")
-                                                    .arg(locale.toString(rows), rows > 1 ? QStringLiteral("mesures")
-                                                                                         : QStringLiteral("mesure"))});
-        item->setFirstColumnSpanned(true);
-        item->setToolTip(0, QStringLiteral("Le fichier commence par des mesures : l'en-tête de la campagne n'a pas pu être écrit."));
-    }
-    for (const CampaignHeader &header : parser.campaigns()) {
-        QString title = header.start.isValid()
-            ? QStringLiteral("Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-            : QStringLiteral("Campagne");
-        title += QStringLiteral(" (ligne %1)").arg(header.lineNumber);
-        auto *item = new QTreeWidgetItem(tree, {title});
-        item->setFirstColumnSpanned(true);
-        for (const auto &field : header.fields) {
-            // Values that list the circuits or the switching functions: one a line.
-            QString shown = field.second;
-            if (shown.count(QStringLiteral(" : ")) > 1)
-                shown.replace(QStringLiteral(" - "), QStringLiteral("\n"));
-            auto *line = new QTreeWidgetItem(item, {field.first, shown});
-            line->setToolTip(1, field.second);
+    for (const auto &file : files) {
+        const DataFileParser &parser = file->reader().parser();
+        const QString fileName = QFileInfo(file->reader().fileName()).fileName();
+        if (parser.startsWithoutHeader()) {
+            const qsizetype rows = parser.campaigns().isEmpty() ? parser.measurements().size()
+                                                                : parser.campaigns().first().firstRow;
+            auto *item = new QTreeWidgetItem(tree, {QStringLiteral("Sans en-tête (%1 %2)")
+                                                        .arg(locale.toString(rows), rows > 1 ? QStringLiteral("mesures")
+                                                                                             : QStringLiteral("mesure"))});
+            item->setFirstColumnSpanned(true);
+            item->setToolTip(0, fileName + QStringLiteral(" : le fichier commence par des mesures, "
+                                                          "l'en-tête de la campagne n'a pas pu être écrit."));
+        }
+        for (const CampaignHeader &header : parser.campaigns()) {
+            QString title = header.start.isValid()
+                ? QStringLiteral("Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                : QStringLiteral("Campagne");
+            title += QStringLiteral(" (ligne %1)").arg(header.lineNumber);
+            auto *item = new QTreeWidgetItem(tree, {title});
+            item->setFirstColumnSpanned(true);
+            item->setToolTip(0, fileName);
+            for (const auto &field : header.fields) {
+                // Values that list the circuits or the switching functions: one a line.
+                QString shown = field.second;
+                if (shown.count(QStringLiteral(" : ")) > 1)
+                    shown.replace(QStringLiteral(" - "), QStringLiteral("\n"));
+                auto *line = new QTreeWidgetItem(item, {field.first, shown});
+                line->setToolTip(1, field.second);
+            }
         }
     }
     tree->expandAll();
@@ -146,25 +177,37 @@ void PlotWindow::updateStatus()
 {
     QStringList parts;
     const QLocale locale(QLocale::French);
-    if (!file) {
-        parts << QStringLiteral("Aucun fichier");
-    } else if (!file->reader().fileExists()) {
-        parts << QStringLiteral("Fichier introuvable : ") + file->reader().fileName()
-              << QStringLiteral("en attente de sa création");
-    } else {
+    qsizetype readings = 0, campaigns = 0;
+    qint64 ignored = 0;
+    double last = 0;
+    bool any = false;
+    for (const auto &file : files) {
+        if (!file->reader().fileExists()) {
+            parts << QStringLiteral("Fichier introuvable : %1, en attente de sa création").arg(file->reader().fileName());
+            continue;
+        }
         const DataFileParser &parser = file->reader().parser();
         const Measurements &data = parser.measurements();
-        parts << QStringLiteral("%1 mesures").arg(locale.toString(data.size()));
+        readings += data.size();
+        campaigns += parser.campaigns().size();
+        ignored += parser.ignoredLineCount();
         if (data.size() > 0) {
-            parts << QStringLiteral("dernière : ")
-                    + QDateTime::fromMSecsSinceEpoch(qint64(data.time.last())).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            last = any ? std::max(last, data.msecs(data.size() - 1)) : data.msecs(data.size() - 1);
+            any = true;
         }
-        if (parser.campaigns().size() > 1)
-            parts << QStringLiteral("%1 campagnes").arg(parser.campaigns().size());
-        if (parser.ignoredLineCount() > 0)
-            parts << QStringLiteral("%1 lignes illisibles ignorées").arg(locale.toString(parser.ignoredLineCount()));
     }
-    parts << (pressureChart->isFollowing() ? QStringLiteral("vue : toute la campagne, suivie en direct")
-                                           : QStringLiteral("vue : zoom"));
+    if (files.empty())
+        parts << QStringLiteral("Aucun fichier");
+    else
+        parts << QStringLiteral("%1 mesures").arg(locale.toString(readings));
+    if (any)
+        parts << QStringLiteral("dernière : ")
+                + QDateTime::fromMSecsSinceEpoch(qint64(last)).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (campaigns > 1)
+        parts << QStringLiteral("%1 campagnes").arg(campaigns);
+    if (ignored > 0)
+        parts << QStringLiteral("%1 lignes illisibles ignorées").arg(locale.toString(ignored));
+    parts << (pressureChart->isFollowing() ? QStringLiteral("vue : tout, suivi en direct") : QStringLiteral("vue : zoom"));
+    parts += problems;
     statusText->setText(parts.join(QStringLiteral(" · ")));
 }

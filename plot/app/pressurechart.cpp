@@ -1,17 +1,15 @@
 #include "pressurechart.h"
 
-#include <QLegendMarker>
-#include <QPen>
-
 #include <algorithm>
 #include <cmath>
 
-#include "thinning.h"
+#include "curvesampler.h"
+#include "readingstate.h"
+#include "timeaxisticker.h"
 
 namespace {
 
 constexpr double minimumSpan = 60 * 1000.0; // ms shown around a single reading
-constexpr qint64 day = 24 * 3600 * 1000LL;
 
 // Decades of the pressure axis with no reading to fit: atmosphere to high vacuum.
 constexpr double emptyLow = 1e-8;
@@ -19,31 +17,60 @@ constexpr double emptyHigh = 1e3;
 
 } // namespace
 
-PressureChart::PressureChart(QGraphicsItem *parent)
-    : QChart(parent)
-    , xAxis(new QDateTimeAxis)
-    , yAxis(new QLogValueAxis)
+PressureChart::PressureChart(QWidget *parent)
+    : QCustomPlot(parent)
 {
-    setAnimationOptions(QChart::NoAnimation);
-    legend()->setAlignment(Qt::AlignTop);
+    setNoAntialiasingOnDrag(true);
+    setPlottingHint(QCP::phFastPolylines, true);
+    // Curves drawn aliased: a one-pixel line keeps its full colour (and a
+    // wider one costs five times more to draw).
+    setNotAntialiasedElements(QCP::aePlottables);
+    xAxis->setTicker(QSharedPointer<TimeAxisTicker>::create(xAxis));
+    xAxis->setLabel(QStringLiteral("Date et heure de la mesure (heure locale)"));
+    yAxis->setScaleType(QCPAxis::stLogarithmic);
+    auto logTicker = QSharedPointer<QCPAxisTickerLog>::create();
+    logTicker->setLogBase(10);
+    logTicker->setSubTickCount(8);
+    yAxis->setTicker(logTicker);
+    yAxis->setNumberFormat(QStringLiteral("eb"));
+    yAxis->setNumberPrecision(0);
+    yAxis->setLabel(pressureAxisTitle());
+    // Solid grid lines: dotted ones cost more to draw than the curves.
+    for (QCPAxis *axis : {xAxis, yAxis}) {
+        axis->grid()->setPen(QPen(QColor(200, 200, 200), 0));
+        axis->grid()->setSubGridPen(QPen(QColor(235, 235, 235), 0));
+        axis->grid()->setSubGridVisible(true);
+    }
 
-    xAxis->setTitleText(QStringLiteral("Date et heure de la mesure"));
-    addAxis(xAxis, Qt::AlignBottom);
-    yAxis->setBase(10);
-    yAxis->setLabelFormat(QStringLiteral("%.0E"));
-    yAxis->setTitleText(QStringLiteral("Pression"));
-    addAxis(yAxis, Qt::AlignLeft);
-    setPressureRange(emptyLow, emptyHigh);
+    legend->setVisible(true);
+    // The legend on a layer of its own, drawn alone when only its texts change.
+    legend->setLayer(QStringLiteral("legend"));
+    layer(QStringLiteral("legend"))->setMode(QCPLayer::lmBuffered);
+    legend->setBrush(QColor(255, 255, 255, 220));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
-    for (int c = 0; c < Measurements::circuitCount; ++c)
-        seriesFor(c, 0)->setName(legendText(c));
+    for (int c = 0; c < Measurements::circuitCount; ++c) {
+        QPen pen(circuitColor(c));
+        pen.setWidthF(1);
+        curves[c] = new SampledCurve(xAxis, yAxis);
+        curves[c]->setPen(pen);
+        curves[c]->setName(legendText(c));
+    }
+    setRanges(double(QDateTime::currentMSecsSinceEpoch()) - 3600e3, double(QDateTime::currentMSecsSinceEpoch()),
+              emptyLow, emptyHigh);
+
+    // Drag a rectangle to zoom into it; Ctrl + drag pans; the wheel zooms the
+    // time axis (with Shift, the pressure axis).
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setSelectionRectMode(QCP::srmZoom);
+    axisRect()->setRangeZoom(Qt::Horizontal);
+    axisRect()->setRangeZoomFactor(1 / 1.25);
 
     refreshTimer.setSingleShot(true);
     refreshTimer.setInterval(0);
     connect(&refreshTimer, &QTimer::timeout, this, &PressureChart::refresh);
-    connect(xAxis, &QDateTimeAxis::rangeChanged, this, &PressureChart::userRangeChange);
-    connect(yAxis, &QLogValueAxis::rangeChanged, this, &PressureChart::userRangeChange);
-    connect(this, &QChart::plotAreaChanged, this, &PressureChart::scheduleRefresh);
+    connect(xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &PressureChart::userRangeChange);
+    connect(yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &PressureChart::userRangeChange);
 }
 
 QColor PressureChart::circuitColor(int circuit)
@@ -57,16 +84,29 @@ QColor PressureChart::circuitColor(int circuit)
     return colors[circuit];
 }
 
-void PressureChart::setSource(const DataFileParser *parser)
+void PressureChart::setSources(const QList<const DataFileParser *> &parsers)
 {
-    source = parser;
+    sources = parsers;
+    drawn.valid = false;
     setFollowing(true);
     scheduleRefresh();
+}
+
+void PressureChart::setSource(const DataFileParser *parser)
+{
+    setSources(parser ? QList<const DataFileParser *>{parser} : QList<const DataFileParser *>{});
 }
 
 void PressureChart::sourceChanged()
 {
     scheduleRefresh();
+}
+
+void PressureChart::setPictureSize(QSize size)
+{
+    resize(size);
+    setViewport(QRect(QPoint(0, 0), size));
+    replot();
 }
 
 void PressureChart::showWholeCampaign()
@@ -96,71 +136,67 @@ void PressureChart::userRangeChange()
     scheduleRefresh();
 }
 
-QLineSeries *PressureChart::seriesFor(int circuit, int index)
+void PressureChart::setTimeRange(double fromMsecs, double toMsecs)
 {
-    QList<QLineSeries *> &pool = pools[circuit];
-    while (pool.size() <= index) {
-        auto *series = new QLineSeries(this);
-        QPen pen(circuitColor(circuit));
-        pen.setWidthF(1.6);
-        series->setPen(pen);
-        series->setMarkerSize(5);
-        addSeries(series);
-        series->attachAxis(xAxis);
-        series->attachAxis(yAxis);
-        // Segments after the first share its legend entry.
-        if (!pool.isEmpty()) {
-            for (QLegendMarker *marker : legend()->markers(series))
-                marker->setVisible(false);
-        }
-        pool.append(series);
-    }
-    return pool[index];
+    xAxis->setRange(fromMsecs / 1000.0, toMsecs / 1000.0);
+}
+
+void PressureChart::setViewRange(double fromMsecs, double toMsecs, double low, double high)
+{
+    xAxis->setRange(fromMsecs / 1000.0, toMsecs / 1000.0);
+    yAxis->setRange(low, high);
+}
+
+void PressureChart::setRanges(double from, double to, double low, double high)
+{
+    settingRange = true;
+    xAxis->setRange(from / 1000.0, to / 1000.0);
+    // A hair wider, so that rounding in the axis's logarithms keeps the labels at both ends.
+    yAxis->setRange(low * (1 - 1e-9), high * (1 + 1e-9));
+    settingRange = false;
 }
 
 int PressureChart::columnCount() const
 {
-    const int width = int(plotArea().width());
+    const int width = axisRect()->width();
     return width > 10 ? width : 1000;
 }
 
-void PressureChart::setTimeRange(double from, double to)
+bool PressureChart::dataTimeRange(double *from, double *to) const
 {
-    settingRange = true;
-    xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(from)), QDateTime::fromMSecsSinceEpoch(qint64(to)));
-    settingRange = false;
+    bool any = false;
+    for (const DataFileParser *source : sources) {
+        const Measurements &data = source->measurements();
+        for (qsizetype run = 0; run < data.runCount(); ++run) {
+            const double first = data.msecs(data.runStart(run)), last = data.msecs(data.runEnd(run) - 1);
+            *from = any ? std::min(*from, first) : first;
+            *to = any ? std::max(*to, last) : last;
+            any = true;
+        }
+    }
+    return any;
 }
 
-void PressureChart::setPressureRange(double low, double high)
+int PressureChart::pointCount() const
 {
-    settingRange = true;
-    // A hair wider, so that rounding in the axis's logarithms keeps the labels at both ends.
-    yAxis->setRange(low * (1 - 1e-9), high * (1 + 1e-9));
-    settingRange = false;
-    // Minor ticks only where a decade is tall enough to hold them.
-    const double decades = std::log10(high / low);
-    const double height = plotArea().height() > 10 ? plotArea().height() : 500;
-    yAxis->setMinorTickCount(decades > 0 && height / decades >= 60 ? 8 : 0);
+    int count = 0;
+    for (int c = 0; c < Measurements::circuitCount; ++c)
+        count += int(curves[c]->points().size());
+    return count;
+}
+
+void PressureChart::redraw()
+{
+    drawn.valid = false;
+    refresh();
 }
 
 void PressureChart::refresh()
 {
     refreshTimer.stop();
-    const Measurements *data = source ? &source->measurements() : nullptr;
-    const bool hasData = data && data->size() > 0;
-
     double from, to;
     if (following) {
-        if (hasData) {
-            if (data->timeOrdered) {
-                from = data->time.first();
-                to = data->time.last();
-            } else {
-                const auto range = std::minmax_element(data->time.cbegin(), data->time.cend());
-                from = *range.first;
-                to = *range.second;
-            }
-        } else {
+        if (!dataTimeRange(&from, &to)) {
             to = double(QDateTime::currentMSecsSinceEpoch());
             from = to - 3600 * 1000.0;
         }
@@ -169,107 +205,116 @@ void PressureChart::refresh()
             from = middle - minimumSpan / 2;
             to = middle + minimumSpan / 2;
         }
-        setTimeRange(from, to);
     } else {
-        from = double(xAxis->min().toMSecsSinceEpoch());
-        to = double(xAxis->max().toMSecsSinceEpoch());
+        from = timeFrom();
+        to = timeTo();
     }
-
     const int columns = columnCount();
+
+    // Lines appended since the last drawing that stretch the time axis by
+    // less than half a pixel are sampled on that drawing's columns: when no
+    // point changes, only the legend needs drawing again.
+    const bool sameColumns = following && drawn.valid && columns == drawn.columns && from == drawn.from
+        && to >= drawn.to && (to - drawn.to) / (drawn.to - drawn.from) * columns < 0.5;
+    Drawn next;
+    next.valid = true;
+    next.columns = columns;
+    next.from = from;
+    next.to = sameColumns ? drawn.to : to;
+    std::array<std::vector<CurveSampler::Point>, Measurements::circuitCount> points;
     double low = 0, high = 0;
     bool any = false;
+    std::array<CurveSampler::Curve, Measurements::circuitCount> sampled;
+    for (const DataFileParser *source : sources) {
+        const CurveSampler::Grid grid = CurveSampler::grid(source->measurements(), from, next.to, columns, to);
+        for (int c = 0; c < Measurements::circuitCount; ++c)
+            CurveSampler::sample(source->measurements(), grid, c, &sampled[c]);
+    }
     for (int c = 0; c < Measurements::circuitCount; ++c) {
-        const Thinning::Curve curve = hasData ? Thinning::thin(*data, c, from, to, columns) : Thinning::Curve();
-        used[c] = int(curve.segments.size());
-        for (int i = 0; i < used[c]; ++i) {
-            QLineSeries *series = seriesFor(c, i);
-            series->replace(curve.segments[i]);
-            // A reading alone between two gaps has no line: show it as a dot.
-            series->setPointsVisible(curve.segments[i].size() == 1);
-        }
-        for (int i = used[c]; i < pools[c].size(); ++i) {
-            if (pools[c][i]->count() > 0)
-                pools[c][i]->clear();
-        }
-        pools[c][0]->setName(legendText(c));
+        CurveSampler::Curve &curve = sampled[c];
+        points[c] = std::move(curve.points);
+        next.legend[c] = legendText(c);
         if (curve.hasValues) {
             low = any ? std::min(low, curve.minimum) : curve.minimum;
             high = any ? std::max(high, curve.maximum) : curve.maximum;
             any = true;
         }
     }
-
-    if (following) {
-        if (any) {
-            // Whole decades; a reading right on a decade is not pushed to the next one.
-            double bottom = std::pow(10.0, std::floor(std::log10(low) + 1e-9));
-            double top = std::pow(10.0, std::ceil(std::log10(high) - 1e-9));
-            if (top <= bottom)
-                top = bottom * 10;
-            setPressureRange(bottom, top);
-        } else {
-            setPressureRange(emptyLow, emptyHigh);
-        }
+    next.low = emptyLow;
+    next.high = emptyHigh;
+    if (any) {
+        // Whole decades; a reading right on a decade is not pushed to the next one.
+        next.low = std::pow(10.0, std::floor(std::log10(low) + 1e-9));
+        next.high = std::pow(10.0, std::ceil(std::log10(high) - 1e-9));
+        if (next.high <= next.low)
+            next.high = next.low * 10;
     }
-    yAxis->setTitleText(pressureAxisTitle());
-    updateTimeLabels(from, to, columns);
+
+    for (int c = 0; c < Measurements::circuitCount; ++c)
+        curves[c]->setName(next.legend[c]);
+    if (sameColumns && drawLegendOnly(next, points)) {
+        drawn.legend = next.legend;
+        ++legendOnly;
+        layer(QStringLiteral("legend"))->replot();
+        emit refreshed();
+        return;
+    }
+    for (int c = 0; c < Measurements::circuitCount; ++c)
+        curves[c]->setPoints(std::move(points[c]));
+    if (following)
+        setRanges(from, next.to, next.low, next.high);
+    yAxis->setLabel(pressureAxisTitle());
+    replot();
+    if (following)
+        drawn = std::move(next);
+    else
+        drawn.valid = false;
+    // New axis labels may have moved the plot's edges: sample for its width.
+    if (columnCount() != columns) {
+        drawn.valid = false;
+        scheduleRefresh();
+    }
     emit refreshed();
 }
 
-void PressureChart::updateTimeLabels(double from, double to, int width)
+bool PressureChart::drawLegendOnly(const Drawn &next,
+                                   const std::array<std::vector<CurveSampler::Point>, Measurements::circuitCount> &points) const
 {
-    const double span = to - from;
-    const QDateTime first = QDateTime::fromMSecsSinceEpoch(qint64(from));
-    const QDateTime last = QDateTime::fromMSecsSinceEpoch(qint64(to));
-    QString title = QStringLiteral("Date et heure de la mesure");
-    QString format;
-    int labelWidth;
-    if (span <= 3 * 3600 * 1000.0) {
-        format = QStringLiteral("HH:mm:ss");
-        labelWidth = 90;
-    } else if (span <= 10.0 * day) {
-        format = QStringLiteral("dd/MM HH:mm");
-        labelWidth = 120;
-    } else {
-        format = QStringLiteral("dd/MM/yyyy");
-        labelWidth = 110;
+    if (next.low != drawn.low || next.high != drawn.high)
+        return false;
+    for (int c = 0; c < Measurements::circuitCount; ++c) {
+        // A text of another length may change the legend's size.
+        if (points[c] != curves[c]->points() || next.legend[c].size() != drawn.legend[c].size())
+            return false;
     }
-    // Times alone: the title names the day, or the days.
-    if (format == QLatin1String("HH:mm:ss")) {
-        const QString firstDay = first.toString(QStringLiteral("dd/MM/yyyy"));
-        const QString lastDay = last.toString(QStringLiteral("dd/MM/yyyy"));
-        title += QStringLiteral(" — ") + firstDay;
-        if (lastDay != firstDay)
-            title += QStringLiteral(" au ") + lastDay;
-    } else if (format == QLatin1String("dd/MM HH:mm")) {
-        title += QStringLiteral(" — ") + first.toString(QStringLiteral("yyyy"));
-        if (last.date().year() != first.date().year())
-            title += QLatin1Char('-') + last.toString(QStringLiteral("yyyy"));
-    }
-    xAxis->setFormat(format);
-    xAxis->setTitleText(title);
-    xAxis->setTickCount(std::clamp(width / labelWidth + 1, 2, 12));
+    return true;
 }
-
 QString PressureChart::legendText(int circuit) const
 {
     const QString name = QLatin1String(Measurements::circuitNames[circuit]);
-    if (!source || source->measurements().size() == 0)
+    // The latest reading of the source that reads last.
+    const DataFileParser *latest = nullptr;
+    for (const DataFileParser *source : sources) {
+        const Measurements &data = source->measurements();
+        if (data.size() > 0 && (!latest || data.msecs(data.size() - 1)
+                                               >= latest->measurements().msecs(latest->measurements().size() - 1)))
+            latest = source;
+    }
+    if (!latest)
         return name;
-    const QString text = source->measurements().latestText[circuit];
-    if (text.isEmpty())
-        return name + QStringLiteral(" : (vide)");
-    const QString unit = source->campaigns().isEmpty() ? QString() : source->campaigns().last().displayUnit();
-    const QByteArray bytes = text.toLatin1();
-    if (!std::isnan(DataFileParser::pressureValue(bytes)) && !unit.isEmpty())
-        return name + QStringLiteral(" : ") + text.trimmed() + QLatin1Char(' ') + unit;
-    return name + QStringLiteral(" : ") + text.trimmed();
+    const QString text = latest->measurements().latestText[circuit].trimmed();
+    double value = 0;
+    const ReadingState::State state = ReadingState::classify(text.toLatin1(), &value);
+    if (state != ReadingState::Value)
+        return name + QStringLiteral(" : ") + ReadingState::words(state);
+    const QString unit = latest->campaigns().isEmpty() ? QString() : latest->campaigns().last().displayUnit().trimmed();
+    return name + QStringLiteral(" : ") + text + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit);
 }
 
 QString PressureChart::pressureAxisTitle() const
 {
     QStringList units;
-    if (source) {
+    for (const DataFileParser *source : sources) {
         for (const CampaignHeader &header : source->campaigns()) {
             const QString unit = header.displayUnit().trimmed();
             if (!unit.isEmpty() && !units.contains(unit))
@@ -279,4 +324,32 @@ QString PressureChart::pressureAxisTitle() const
     if (units.isEmpty())
         return QStringLiteral("Pression");
     return QStringLiteral("Pression (") + units.join(QStringLiteral(" / ")) + QLatin1Char(')');
+}
+
+void PressureChart::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        // Zoom out around the middle.
+        xAxis->scaleRange(2.0);
+        event->accept();
+        return;
+    }
+    setSelectionRectMode(event->modifiers() & Qt::ControlModifier ? QCP::srmNone : QCP::srmZoom);
+    QCustomPlot::mousePressEvent(event);
+}
+
+void PressureChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        showWholeCampaign();
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void PressureChart::wheelEvent(QWheelEvent *event)
+{
+    axisRect()->setRangeZoom(event->modifiers() & Qt::ShiftModifier ? Qt::Vertical : Qt::Horizontal);
+    QCustomPlot::wheelEvent(event);
 }

@@ -2,9 +2,12 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 const std::array<const char *, Measurements::circuitCount> Measurements::circuitNames = {"A1", "A2", "B1", "B2"};
 
@@ -16,6 +19,17 @@ const QString startLabel = QStringLiteral("Date et heure de départ");
 const QString fieldSeparator = QStringLiteral(" : ");
 const QByteArrayView columnHeaderPrefix("Date et heure de la mesure\t");
 constexpr qsizetype fieldCount = 6;
+constexpr qint64 shortestDataLine = 32; // "dd/MM/yyyy HH:mm:ss\t0\t-1\t-1\t-1\t-1\n"
+// Feeds this large (the first read of a long file) are read on several threads.
+constexpr qsizetype parallelBytes = 1 << 20;
+
+// A line read ahead: where it is, and its fields when it is a data line.
+struct ScannedLine
+{
+    const char *begin;
+    qsizetype size;
+    enum { Text, Data, Bad } kind;
+};
 
 int twoDigits(const char *p)
 {
@@ -37,12 +51,25 @@ QString CampaignHeader::value(const QString &label) const
 
 void DataFileParser::clear()
 {
+    ReadingHandler handler = std::move(onReading);
     *this = DataFileParser();
+    onReading = std::move(handler);
+}
+
+void DataFileParser::reserveFor(qint64 bytes)
+{
+    if (onReading)
+        return;
+    // Reserved room that no reading fills is never touched, so it costs no memory.
+    const std::size_t rows = std::size_t(data.size() + bytes / shortestDataLine + 1);
+    data.seconds.reserve(rows);
+    for (PressureColumn &column : data.pressure)
+        column.reserve(rows);
 }
 
 bool DataFileParser::startsWithoutHeader() const
 {
-    return data.size() > 0 && (headers.isEmpty() || headers.first().firstRow > 0);
+    return dataLines > 0 && (headers.isEmpty() || headers.first().firstRow > 0);
 }
 
 void DataFileParser::feed(QByteArrayView bytes)
@@ -69,15 +96,18 @@ void DataFileParser::feed(QByteArrayView bytes)
         pos = lineEnd + 1;
     }
 
-    while (pos < end) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(pos, '\n', end - pos));
-        if (!lineEnd) {
-            tail = QByteArray(pos, end - pos);
-            break;
-        }
-        takeLine(QByteArrayView(pos, lineEnd - pos));
-        pos = lineEnd + 1;
+    // The complete lines, then the start of the next one for later.
+    const qsizetype lastEnd = QByteArrayView(pos, end - pos).lastIndexOf('\n');
+    if (lastEnd >= 0) {
+        const char *last = pos + lastEnd;
+        if (last + 1 - pos >= parallelBytes)
+            feedInParallel(pos, last + 1);
+        else
+            feedLines(pos, last + 1);
+        pos = last + 1;
     }
+    if (pos < end)
+        tail = QByteArray(pos, end - pos);
 
     // The legend's texts come from the last data line only, decoded once per feed.
     if (!lastDataLine.isNull()) {
@@ -88,17 +118,124 @@ void DataFileParser::feed(QByteArrayView bytes)
     }
 }
 
+void DataFileParser::feedLines(const char *pos, const char *end)
+{
+    while (pos < end) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(pos, '\n', end - pos));
+        takeLine(QByteArrayView(pos, lineEnd - pos));
+        pos = lineEnd + 1;
+    }
+}
+
+void DataFileParser::feedInParallel(const char *begin, const char *end)
+{
+    // Each thread splits its share of the lines and reads the fields of the
+    // data lines; this thread then takes them in order, with the headers
+    // that give their instants.
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<const char *> cuts{begin};
+    for (int t = 1; t < threads; ++t) {
+        const char *at = begin + (end - begin) * t / threads;
+        if (at <= cuts.back())
+            continue;
+        const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', end - at));
+        if (lineEnd && lineEnd + 1 < end)
+            cuts.push_back(lineEnd + 1);
+    }
+    cuts.push_back(end);
+    const std::size_t parts = cuts.size() - 1;
+    std::vector<std::vector<ScannedLine>> lineLists(parts);
+    std::vector<std::vector<Fields>> fieldLists(parts);
+    const auto scan = [&](std::size_t part) {
+        std::vector<ScannedLine> &out = lineLists[part];
+        std::vector<Fields> &fields = fieldLists[part];
+        out.reserve(std::size_t(cuts[part + 1] - cuts[part]) / 48);
+        fields.reserve(out.capacity());
+        for (const char *pos = cuts[part]; pos < cuts[part + 1];) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(pos, '\n', cuts[part + 1] - pos));
+            QByteArrayView line(pos, lineEnd - pos);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            ScannedLine scanned{pos, lineEnd - pos, ScannedLine::Text};
+            if (!line.isEmpty() && line.front() >= '0' && line.front() <= '9') {
+                Fields f;
+                scanned.kind = readFields(line, &f) ? ScannedLine::Data : ScannedLine::Bad;
+                if (scanned.kind == ScannedLine::Data)
+                    fields.push_back(f);
+            }
+            out.push_back(scanned);
+            pos = lineEnd + 1;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t part = 1; part < parts; ++part)
+        workers.emplace_back(scan, part);
+    scan(0);
+    for (std::thread &worker : workers)
+        worker.join();
+
+    // The pressures of the kept readings go into their columns afterwards,
+    // one thread a circuit.
+    std::array<std::vector<float>, Measurements::circuitCount> pending;
+    if (!onReading) {
+        for (auto &values : pending)
+            values.reserve(std::size_t(end - begin) / shortestDataLine);
+        pendingPressures = &pending;
+    }
+    for (std::size_t part = 0; part < parts; ++part) {
+        auto field = fieldLists[part].begin();
+        for (const ScannedLine &scanned : lineLists[part]) {
+            QByteArrayView line(scanned.begin, scanned.size);
+            if (scanned.kind != ScannedLine::Data) {
+                takeLine(line);
+                continue;
+            }
+            ++lines;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (takeDataLine(line, *field++))
+                inHeader = false;
+            else
+                ++ignored;
+        }
+    }
+    pendingPressures = nullptr;
+    if (onReading)
+        return;
+    std::vector<std::thread> appenders;
+    for (int c = 1; c < Measurements::circuitCount; ++c)
+        appenders.emplace_back([&, c] { data.pressure[c].append(pending[c]); });
+    data.pressure[0].append(pending[0]);
+    for (std::thread &appender : appenders)
+        appender.join();
+}
+
 void DataFileParser::takeLine(QByteArrayView line)
 {
     ++lines;
     if (line.endsWith('\r'))
         line.chop(1);
+    if (line.isEmpty())
+        return;
 
+    // Data lines begin with the day's digits, every other line with a letter.
+    if (line.front() >= '0' && line.front() <= '9') {
+        Fields fields;
+        if (readFields(line, &fields) && takeDataLine(line, fields)) {
+            inHeader = false;
+            return;
+        }
+        ++ignored;
+        return;
+    }
+    takeTextLine(line);
+}
+
+void DataFileParser::takeTextLine(QByteArrayView line)
+{
     if (line.startsWith(startPrefix)) {
         const QString text = decode(line);
         if (text.startsWith(startLabel + fieldSeparator)) {
-            if (data.size() > 0 && (data.campaignBreaks.isEmpty() || data.campaignBreaks.last() != data.size()))
-                data.campaignBreaks.append(data.size());
             CampaignHeader header;
             const QString value = text.mid(startLabel.size() + fieldSeparator.size());
             header.start = QDateTime::fromString(value, QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
@@ -106,17 +243,14 @@ void DataFileParser::takeLine(QByteArrayView line)
             header.firstRow = data.size();
             header.lineNumber = lines;
             headers.append(header);
+            hasCampaignStart = header.start.isValid();
+            campaignStart = hasCampaignStart ? header.start.toMSecsSinceEpoch() : 0;
+            breakPending = true;
             inHeader = true;
             return;
         }
     }
-    if (line.isEmpty())
-        return;
     if (line.startsWith(columnHeaderPrefix)) {
-        inHeader = false;
-        return;
-    }
-    if (takeDataLine(line)) {
         inHeader = false;
         return;
     }
@@ -131,57 +265,98 @@ void DataFileParser::takeLine(QByteArrayView line)
     ++ignored;
 }
 
-bool DataFileParser::takeDataLine(QByteArrayView line)
+bool DataFileParser::readFields(QByteArrayView line, Fields *out)
 {
     std::array<QByteArrayView, fieldCount> fields;
     qsizetype count = 0;
-    qsizetype from = 0;
+    const char *pos = line.data();
+    const char *const end = pos + line.size();
     while (count < fieldCount) {
-        const qsizetype sep = line.indexOf(tab, from);
-        if (sep < 0) {
-            fields[count++] = line.sliced(from);
+        const char *sep = static_cast<const char *>(std::memchr(pos, tab, end - pos));
+        if (!sep) {
+            fields[count++] = QByteArrayView(pos, end - pos);
             break;
         }
         if (count == fieldCount - 1)
             return false; // more than six fields
-        fields[count++] = line.sliced(from, sep - from);
-        from = sep + 1;
+        fields[count++] = QByteArrayView(pos, sep - pos);
+        pos = sep + 1;
     }
     if (count != fieldCount)
         return false;
 
-    double msecs;
-    if (!parseTime(fields[0], &msecs))
+    // The written date and time must be well formed even where the elapsed
+    // time places the reading.
+    const QByteArrayView clock = fields[0];
+    if (clock.size() != 19 || clock[2] != '/' || clock[5] != '/' || clock[10] != ' ' || clock[13] != ':'
+        || clock[16] != ':')
         return false;
+    const char *p = clock.data();
+    const int day = twoDigits(p), month = twoDigits(p + 3), hour = twoDigits(p + 11), minute = twoDigits(p + 14),
+              second = twoDigits(p + 17);
+    if (day < 1 || day > 31 || month < 1 || month > 12 || twoDigits(p + 6) < 0 || twoDigits(p + 8) < 0 || hour < 0
+        || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    out->clock = clock;
 
-    if (!data.time.isEmpty() && msecs < data.time.last())
-        data.timeOrdered = false;
-    data.time.append(msecs);
+    Reading &reading = out->reading;
+    const QByteArrayView elapsed = fields[1];
+    const auto [ptr, ec] = std::from_chars(elapsed.data(), elapsed.data() + elapsed.size(), reading.elapsed);
+    reading.hasElapsed = ec == std::errc() && ptr == elapsed.data() + elapsed.size() && !elapsed.isEmpty()
+        && reading.elapsed > -(qint64(1) << 40) && reading.elapsed < (qint64(1) << 40);
     for (int c = 0; c < Measurements::circuitCount; ++c)
-        data.pressure[c].append(pressureValue(fields[2 + c]));
+        reading.state[c] = ReadingState::classify(fields[2 + c], &reading.value[c]);
+    return true;
+}
+
+bool DataFileParser::takeDataLine(QByteArrayView line, Fields &fields)
+{
+    Reading &reading = fields.reading;
+    if (hasCampaignStart && reading.hasElapsed) {
+        reading.msecs = campaignStart + reading.elapsed * 1000;
+    } else {
+        double msecs;
+        if (!parseTime(fields.clock, &msecs))
+            return false;
+        reading.msecs = qint64(msecs);
+    }
+    ++dataLines;
+    if (onReading)
+        onReading(reading);
+    else
+        keep(reading);
     lastDataLine = QByteArray::fromRawData(line.data(), line.size());
     return true;
 }
 
+void DataFileParser::keep(const Reading &reading)
+{
+    if (data.size() == 0)
+        data.origin = reading.msecs - reading.msecs % 1000;
+    // Seconds after the origin, within what 32 bits hold (68 years each way).
+    const qint64 offset = std::clamp<qint64>((reading.msecs - data.origin) / 1000, -0x7fffffff, 0x7fffffff);
+    const qint32 second = qint32(offset);
+    if (data.size() > 0 && (breakPending || second < data.seconds.back())
+        && (data.breaks.empty() || data.breaks.back() != data.size()))
+        data.breaks.push_back(data.size());
+    breakPending = false;
+    data.seconds.push_back(second);
+    for (int c = 0; c < Measurements::circuitCount; ++c) {
+        const float v = reading.state[c] == ReadingState::Value && reading.value[c] > 0
+            ? float(reading.value[c]) : std::numeric_limits<float>::quiet_NaN();
+        if (pendingPressures)
+            (*pendingPressures)[c].push_back(v);
+        else
+            data.pressure[c].append(v);
+    }
+}
+
 double DataFileParser::pressureValue(QByteArrayView text)
 {
-    constexpr double gap = std::numeric_limits<double>::quiet_NaN();
-    text = text.trimmed();
-    if (text.isEmpty())
-        return gap;
-    // Only a plain decimal number: no "inf", "nan" or hexadecimal forms.
-    const char first = text.front();
-    if (!(first >= '0' && first <= '9') && first != '.' && first != '+' && first != '-')
-        return gap;
-    for (char ch : text) {
-        if (ch == 'x' || ch == 'X')
-            return gap;
-    }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0.0)
-        return gap;
-    return value;
+    double value = 0;
+    if (ReadingState::classify(text, &value) == ReadingState::Value && value > 0)
+        return value;
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 bool DataFileParser::parseTime(QByteArrayView text, double *msecs)

@@ -8,9 +8,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QStringList>
 
 #include <array>
+#include <functional>
+#include <vector>
+
+#include "pressurecolumn.h"
+#include "readingstate.h"
 
 // The contents of a campaign data file as the plot needs them: the headers of
 // the campaigns the file holds and the table of readings, column by column.
@@ -31,23 +35,44 @@ struct CampaignHeader
     QString displayUnit() const { return value(QStringLiteral("Display Unit")); }
 };
 
-// The readings, one entry per data line in every list.
+// The readings, one entry per data line in every column. A reading's instant
+// is its campaign's start (header line 1) plus its elapsed seconds, so a clock
+// change or a clock set during the campaign never moves it; only readings
+// before any header, or with an unreadable start or elapsed time, take the
+// date and time written on their line.
 struct Measurements
 {
     static constexpr int circuitCount = 4;
     static const std::array<const char *, circuitCount> circuitNames; // "A1", "A2", "B1", "B2"
 
-    QList<double> time; // milliseconds since the epoch, from the local date and time
+    qint64 origin = 0;           // milliseconds since the epoch of seconds 0
+    std::vector<qint32> seconds; // instant of each reading, seconds after origin
     // The pressure as a number, or NaN where the reading is a state, "-1",
     // empty, or a value a logarithmic axis cannot show (zero or less).
-    std::array<QList<double>, circuitCount> pressure;
-    // The rows that open a campaign after earlier readings: curves break there.
-    QList<qsizetype> campaignBreaks;
+    std::array<PressureColumn, circuitCount> pressure;
+    // The rows where the curve breaks: a new campaign, or an instant before
+    // the one of the row above. Between two breaks the instants never fall.
+    std::vector<qsizetype> breaks;
     // The texts of the last data line, as written.
     std::array<QString, circuitCount> latestText;
-    bool timeOrdered = true; // every time is at or after the one before
 
-    qsizetype size() const { return time.size(); }
+    qsizetype size() const { return qsizetype(seconds.size()); }
+    double msecs(qsizetype row) const { return double(origin) + seconds[row] * 1000.0; }
+    // Rows [first, end) of the run (unbroken stretch) that starts at run index i.
+    qsizetype runCount() const { return size() == 0 ? 0 : qsizetype(breaks.size()) + 1; }
+    qsizetype runStart(qsizetype i) const { return i == 0 ? 0 : breaks[i - 1]; }
+    qsizetype runEnd(qsizetype i) const { return i + 1 < runCount() ? breaks[i] : size(); }
+};
+
+// One reading as it is taken, for a program that streams the file instead of
+// keeping it (the CSV export).
+struct Reading
+{
+    qint64 msecs = 0;   // its instant, milliseconds since the epoch
+    qint64 elapsed = 0; // seconds since its campaign's start, as written
+    bool hasElapsed = false;
+    std::array<ReadingState::State, Measurements::circuitCount> state{};
+    std::array<double, Measurements::circuitCount> value{}; // for the Value state
 };
 
 // Reads a data file line by line as its bytes arrive. Only lines that have
@@ -56,14 +81,22 @@ struct Measurements
 class DataFileParser
 {
 public:
+    using ReadingHandler = std::function<void(const Reading &)>;
+
     void feed(QByteArrayView bytes);
     void clear();
+    // Room for the readings of a file of this many bytes, so that a large
+    // file is not copied while it is read.
+    void reserveFor(qint64 bytes);
+    // Readings go to the handler and are not kept.
+    void setReadingHandler(ReadingHandler handler) { onReading = std::move(handler); }
 
     const Measurements &measurements() const { return data; }
     const QList<CampaignHeader> &campaigns() const { return headers; }
     // The rows before the first header: a file started without its header.
     bool startsWithoutHeader() const;
     qint64 lineCount() const { return lines; }       // complete lines read
+    qint64 dataLineCount() const { return dataLines; }
     qint64 ignoredLineCount() const { return ignored; }
     qsizetype pendingBytes() const { return tail.size(); }
 
@@ -74,16 +107,33 @@ public:
     bool parseTime(QByteArrayView text, double *msecs);
 
 private:
+    // A data line's fields, read without the file's context: safe on any thread.
+    struct Fields
+    {
+        QByteArrayView clock;
+        Reading reading; // all but the instant
+    };
+    static bool readFields(QByteArrayView line, Fields *fields);
+    void feedLines(const char *begin, const char *end);
+    void feedInParallel(const char *begin, const char *end);
     void takeLine(QByteArrayView line);
-    bool takeDataLine(QByteArrayView line);
+    void takeTextLine(QByteArrayView line);
+    bool takeDataLine(QByteArrayView line, Fields &fields);
+    void keep(const Reading &reading);
     static QString decode(QByteArrayView bytes);
 
     Measurements data;
     QList<CampaignHeader> headers;
+    ReadingHandler onReading;
+    std::array<std::vector<float>, Measurements::circuitCount> *pendingPressures = nullptr;
     QByteArray tail;
     QByteArray lastDataLine;
+    qint64 campaignStart = 0; // ms since the epoch of the current campaign's start
+    bool hasCampaignStart = false;
+    bool breakPending = false;
     bool inHeader = false;
     qint64 lines = 0;
+    qint64 dataLines = 0;
     qint64 ignored = 0;
     // Start of each hour of local time already seen (key yyyyMMddhh), so
     // that a month of readings needs a few hundred time-zone conversions.

@@ -36,10 +36,13 @@ DataFileReader::Update DataFileReader::update()
     }
     if (reload)
         restart();
+    if (consumed == 0)
+        content.reserveFor(file.size());
 
     const qint64 linesBefore = content.lineCount();
-    if (file.size() > consumed && file.seek(consumed)) {
+    if (file.size() > consumed) {
         // Read to the end as it is now, even if it grew since size() was asked.
+        file.seek(consumed);
         for (;;) {
             const QByteArray chunk = file.read(chunkSize);
             if (chunk.isEmpty())

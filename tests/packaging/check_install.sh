@@ -26,21 +26,26 @@ for p in "${programs[@]}"; do
     fi
 done
 
-# Desktop entry: the one file in share/applications.
+# Desktop entries: the logger's, which the metainfo launches, and the plot's,
+# each starting an installed program with the same icon.
 apps=("$root"/share/applications/*.desktop)
-if [ ${#apps[@]} -ne 1 ] || [ ! -f "${apps[0]}" ]; then
-    fail "expected one desktop entry in share/applications, found: ${apps[*]}"
+desktop=$root/share/applications/org.tpg300_logger.TPG300Logger.desktop
+if [ ! -f "$desktop" ]; then
+    fail "no desktop entry org.tpg300_logger.TPG300Logger.desktop in share/applications, found: ${apps[*]}"
     finish
 fi
-desktop=${apps[0]}
-key() { sed -n "s/^$1=//p" "$desktop"; }
-[ "$(key Type)" = Application ] || fail "desktop entry Type is \"$(key Type)\""
-exec_cmd=$(key Exec | cut -d' ' -f1)
-[ -x "$bin/$exec_cmd" ] || fail "desktop entry Exec \"$exec_cmd\" is not an installed program"
-case ";$(key Categories)" in
-    *";Science;"*) ;;
-    *) fail "desktop entry Categories \"$(key Categories)\" lacks Science" ;;
-esac
+key() { sed -n "s/^$1=//p" "${2:-$desktop}"; }
+for entry in "${apps[@]}"; do
+    name=$(basename "$entry")
+    [ "$(key Type "$entry")" = Application ] || fail "$name: Type is \"$(key Type "$entry")\""
+    exec_cmd=$(key Exec "$entry" | cut -d' ' -f1)
+    [ -x "$bin/$exec_cmd" ] || fail "$name: Exec \"$exec_cmd\" is not an installed program"
+    case ";$(key Categories "$entry")" in
+        *";Science;"*) ;;
+        *) fail "$name: Categories \"$(key Categories "$entry")\" lacks Science" ;;
+    esac
+    [ "$(key Icon "$entry")" = "$(key Icon)" ] || fail "$name: Icon \"$(key Icon "$entry")\" is not the logger's"
+done
 
 # Icon: the drawing, and PNG renderings whose pixel size is that of their folder.
 icon=$(key Icon)

@@ -68,22 +68,22 @@ private slots:
                                              + Fixture::dataLine(t0.addSecs(5), 5, {"", "No hardware", "8.0E-07", "0"}));
         const Measurements &m = parser.measurements();
         QCOMPARE(m.size(), 2);
-        QCOMPARE(m.time[0], localMsecs(2009, 6, 15, 14, 3, 27));
-        QCOMPARE(m.time[1], localMsecs(2009, 6, 15, 14, 3, 32));
-        QCOMPARE(m.pressure[0][0], 1.2345e-2);
-        QCOMPARE(m.pressure[1][0], 5.0e2);
+        QCOMPARE(m.msecs(0), localMsecs(2009, 6, 15, 14, 3, 27));
+        QCOMPARE(m.msecs(1), localMsecs(2009, 6, 15, 14, 3, 32));
+        QCOMPARE(m.pressure[0][0], float(1.2345e-2));
+        QCOMPARE(m.pressure[1][0], float(5.0e2));
         QVERIFY(std::isnan(m.pressure[2][0]));
         QVERIFY(std::isnan(m.pressure[3][0]));
         QVERIFY(std::isnan(m.pressure[0][1]));
         QVERIFY(std::isnan(m.pressure[1][1]));
-        QCOMPARE(m.pressure[2][1], 8.0e-7);
+        QCOMPARE(m.pressure[2][1], float(8.0e-7));
         QVERIFY(std::isnan(m.pressure[3][1]));
         // The legend's texts are those of the last line, unchanged.
         QCOMPARE(m.latestText[0], QString());
         QCOMPARE(m.latestText[1], QStringLiteral("No hardware"));
         QCOMPARE(m.latestText[2], QStringLiteral("8.0E-07"));
         QCOMPARE(m.latestText[3], QStringLiteral("0"));
-        QVERIFY(m.timeOrdered);
+        QVERIFY(m.breaks.empty());
     }
 
     void pressureValue_data()
@@ -201,7 +201,8 @@ private slots:
             DataFileParser parser;
             parser.feed(QByteArrayView(bytes).first(cut));
             parser.feed(QByteArrayView(bytes).sliced(cut));
-            QCOMPARE(parser.measurements().time, whole.measurements().time);
+            QVERIFY(parser.measurements().seconds == whole.measurements().seconds);
+            QCOMPARE(parser.measurements().origin, whole.measurements().origin);
             for (int c = 0; c < Measurements::circuitCount; ++c) {
                 QCOMPARE(parser.measurements().latestText[c], whole.measurements().latestText[c]);
                 for (qsizetype r = 0; r < whole.measurements().size(); ++r) {
@@ -229,7 +230,7 @@ private slots:
         parser.feed("\n");
         QCOMPARE(parser.measurements().size(), 2);
         QCOMPARE(parser.pendingBytes(), 0);
-        QCOMPARE(parser.measurements().pressure[0][1], 2.0e-2);
+        QCOMPARE(parser.measurements().pressure[0][1], float(2.0e-2));
         QCOMPARE(parser.measurements().latestText[0], QStringLiteral("2.0E-02"));
     }
 
@@ -256,8 +257,8 @@ private slots:
         QVERIFY(parser.campaigns().isEmpty());
         QVERIFY(parser.startsWithoutHeader());
         QCOMPARE(parser.ignoredLineCount(), 0);
-        QCOMPARE(parser.measurements().pressure[1][1], 2.1e-5);
-        QVERIFY(parser.measurements().campaignBreaks.isEmpty());
+        QCOMPARE(parser.measurements().pressure[1][1], float(2.1e-5));
+        QVERIFY(parser.measurements().breaks.empty());
     }
 
     void twoCampaignsInOneFile_data()
@@ -294,8 +295,8 @@ private slots:
         if (firstHeader)
             QCOMPARE(parser.campaigns().first().displayUnit(), QStringLiteral("mbar"));
         QCOMPARE(parser.measurements().size(), firstRows + 2);
-        QCOMPARE(parser.measurements().campaignBreaks, QList<qsizetype>{firstRows});
-        QCOMPARE(parser.measurements().pressure[0][firstRows], 7.5e2);
+        QVERIFY(parser.measurements().breaks == std::vector<qsizetype>{firstRows});
+        QCOMPARE(parser.measurements().pressure[0][firstRows], float(7.5e2));
         QCOMPARE(parser.ignoredLineCount(), 0);
     }
 
@@ -320,8 +321,57 @@ private slots:
         const QDateTime t0 = Fixture::start();
         const DataFileParser parser = parsed(Fixture::dataLine(t0, 0, {"1", "1", "1", "1"})
                                              + Fixture::dataLine(t0.addSecs(-3600), 5, {"1", "1", "1", "1"}));
+        // Without a header the written clock places them; a clock set back breaks the curve.
         QCOMPARE(parser.measurements().size(), 2);
-        QVERIFY(!parser.measurements().timeOrdered);
+        QVERIFY(parser.measurements().breaks == std::vector<qsizetype>{1});
+        QCOMPARE(parser.measurements().msecs(1), double(t0.addSecs(-3600).toMSecsSinceEpoch()));
+    }
+
+    void elapsedTimePlacesReadings()
+    {
+        // The clock column says one hour later than the elapsed time: the
+        // reading stays at start + elapsed.
+        const QDateTime t0 = Fixture::start();
+        const DataFileParser parser = parsed(Fixture::header(t0) + Fixture::dataLine(t0, 0, {"1", "1", "1", "1"})
+                                             + Fixture::dataLine(t0.addSecs(3605), 5, {"1", "1", "1", "1"})
+                                             + Fixture::dataLine(t0.addSecs(10), -1, {"1", "1", "1", "1"}));
+        const Measurements &m = parser.measurements();
+        QCOMPARE(m.size(), 3);
+        QCOMPARE(m.msecs(1), double(t0.addSecs(5).toMSecsSinceEpoch()));
+        // A negative elapsed time is a reading before the start: the curve breaks.
+        QCOMPARE(m.msecs(2), double(t0.addSecs(-1).toMSecsSinceEpoch()));
+        QVERIFY(m.breaks == std::vector<qsizetype>{2});
+    }
+
+    // A long file read in one feed (on several threads) gives what it gives
+    // line by line.
+    void largeFeedGivesTheSameResult()
+    {
+        QByteArray bytes = Fixture::campaign(20000);
+        bytes += "not a data line\n";
+        bytes += Fixture::header(Fixture::start().addDays(2), "Torr");
+        for (int i = 0; i < 20000; ++i)
+            bytes += Fixture::dataLine(Fixture::start().addDays(2).addSecs(5 * i), 5 * i,
+                                       {i % 7 ? "1.5E-03" : "Overrange", "-1", "", "2.5E+01"});
+        QVERIFY(bytes.size() > (1 << 20));
+        const DataFileParser whole = parsed(bytes);
+        DataFileParser byLines;
+        for (const QByteArray &line : bytes.split('\n'))
+            byLines.feed(line + '\n');
+        QCOMPARE(whole.measurements().size(), 40000);
+        QVERIFY(whole.measurements().seconds == byLines.measurements().seconds);
+        QVERIFY(whole.measurements().breaks == byLines.measurements().breaks);
+        QVERIFY(whole.measurements().breaks == std::vector<qsizetype>{20000});
+        for (int c = 0; c < Measurements::circuitCount; ++c) {
+            for (qsizetype r = 0; r < whole.measurements().size(); r += 97) {
+                const float a = whole.measurements().pressure[c][r], b = byLines.measurements().pressure[c][r];
+                QVERIFY(a == b || (std::isnan(a) && std::isnan(b)));
+            }
+        }
+        QCOMPARE(whole.campaigns().size(), 2);
+        QCOMPARE(whole.campaigns().last().firstRow, 20000);
+        QCOMPARE(whole.ignoredLineCount(), 1);
+        QCOMPARE(whole.lineCount(), byLines.lineCount() - 1); // the split's last empty piece
     }
 };
 

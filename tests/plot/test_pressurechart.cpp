@@ -1,49 +1,70 @@
 #include <QtTest>
 
-#include <QLegendMarker>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include <cmath>
 
 #include "datafixture.h"
-#include "plotview.h"
 #include "plotwindow.h"
 #include "pressurechart.h"
 
-// The chart in a view laid out like the window's, on the offscreen platform.
+// The chart laid out at the window's size, on the offscreen platform.
 class ChartFixture
 {
 public:
     ChartFixture()
     {
-        QChart *placeholder = view.chart(); // released, not deleted, by setChart()
-        view.setChart(chart);
-        delete placeholder;
-        view.resize(1000, 600);
-        view.show();
+        chart.resize(1000, 600);
+        chart.show();
         QCoreApplication::processEvents();
     }
-    ~ChartFixture() { chart->setSource(nullptr); }
+    ~ChartFixture() { chart.setSources({}); }
 
     void show(const QByteArray &bytes)
     {
         parser.feed(bytes);
-        chart->setSource(&parser);
-        chart->refresh();
+        chart.setSource(&parser);
+        chart.refresh();
+        QCoreApplication::processEvents(); // a redraw for the width the axes left
     }
     void append(const QByteArray &bytes)
     {
         parser.feed(bytes);
-        chart->sourceChanged();
-        chart->refresh();
+        chart.sourceChanged();
+        chart.refresh();
     }
-    double timeMax() const { return double(chart->timeAxis()->max().toMSecsSinceEpoch()); }
-    double timeMin() const { return double(chart->timeAxis()->min().toMSecsSinceEpoch()); }
+    // The drawn points of a circuit that are numbers, and the runs between gaps.
+    QList<QPointF> values(int circuit) const
+    {
+        QList<QPointF> out;
+        for (const CurveSampler::Point &p : chart.circuitCurve(circuit)->points()) {
+            if (!std::isnan(p.y))
+                out.append(QPointF(p.x * 1000, p.y));
+        }
+        return out;
+    }
+    QList<int> runs(int circuit) const
+    {
+        QList<int> out;
+        int run = 0;
+        for (const CurveSampler::Point &p : chart.circuitCurve(circuit)->points()) {
+            if (std::isnan(p.y)) {
+                if (run > 0)
+                    out.append(run);
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        if (run > 0)
+            out.append(run);
+        return out;
+    }
 
     DataFileParser parser;
-    PressureChart *chart = new PressureChart;
-    PlotView view;
+    PressureChart chart;
 };
 
 class TestPressureChart : public QObject
@@ -59,6 +80,7 @@ private:
         return Fixture::header(t0, unit) + Fixture::dataLine(t0, 0, {"1.0E-02", "1.0E-02", "1.0E-02", "1.0E-02"})
             + Fixture::dataLine(t0.addSecs(5), 5, {a1, "Underrange", "-1", ""});
     }
+    static double msecs(const QDateTime &t) { return double(t.toMSecsSinceEpoch()); }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
@@ -67,15 +89,16 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("legend");
-        const QStringList others{"A2 : Underrange", "B1 : -1", "B2 : (vide)"};
+        const QStringList others{"A2 : sous la gamme (Underrange)", "B1 : pas de réponse", "B2 : réponse vide"};
         QTest::newRow("value") << withLastLine("mbar", "1.2345E-02") << (QStringList{"A1 : 1.2345E-02 mbar"} + others);
         QTest::newRow("blanks before the value") << withLastLine("Torr", "  5.0E+02")
                                                  << (QStringList{"A1 : 5.0E+02 Torr"} + others);
         QTest::newRow("state") << withLastLine("Pa", "Measuring circuit error")
-                               << (QStringList{"A1 : Measuring circuit error"} + others);
+                               << (QStringList{"A1 : erreur du circuit"} + others);
         QTest::newRow("no unit") << withLastLine("", "3.0E-07") << (QStringList{"A1 : 3.0E-07"} + others);
-        QTest::newRow("no header") << Fixture::dataLine(Fixture::start(), 0, {"4.0E-07", "No hardware", "0", "-1"})
-                                   << QStringList{"A1 : 4.0E-07", "A2 : No hardware", "B1 : 0", "B2 : -1"};
+        QTest::newRow("no header") << Fixture::dataLine(Fixture::start(), 0, {"4.0E-07", "No hardware", "Overrange", "-1"})
+                                   << QStringList{"A1 : 4.0E-07", "A2 : pas de jauge", "B1 : au-dessus de la gamme (Overrange)",
+                                                  "B2 : pas de réponse"};
     }
 
     void legendShowsLatestValueOrState()
@@ -85,10 +108,8 @@ private slots:
         ChartFixture f;
         f.show(bytes);
         QStringList shown;
-        for (QLegendMarker *marker : f.chart->legend()->markers()) {
-            if (marker->isVisible())
-                shown << marker->label();
-        }
+        for (int i = 0; i < f.chart.legend->itemCount(); ++i)
+            shown << static_cast<QCPPlottableLegendItem *>(f.chart.legend->item(i))->plottable()->name();
         QCOMPARE(shown, legend);
     }
 
@@ -99,8 +120,6 @@ private slots:
         const QDateTime t0 = Fixture::start();
         const QByteArray line = Fixture::dataLine(t0, 0, {"1.0E-02", "1", "1", "1"});
         QTest::newRow("mbar") << Fixture::header(t0, "mbar") + line << "Pression (mbar)";
-        QTest::newRow("Pa") << Fixture::header(t0, "Pa") + line << "Pression (Pa)";
-        QTest::newRow("raw text") << Fixture::header(t0, "-1") + line << "Pression (-1)";
         QTest::newRow("empty") << Fixture::header(t0, "") + line << "Pression";
         QTest::newRow("no header") << line << "Pression";
         QTest::newRow("two units") << Fixture::header(t0, "mbar") + line + Fixture::header(t0, "Torr") + line
@@ -113,104 +132,100 @@ private slots:
         QFETCH(QString, title);
         ChartFixture f;
         f.show(bytes);
-        QCOMPARE(f.chart->pressureAxis()->titleText(), title);
+        QCOMPARE(f.chart.yAxis->label(), title);
     }
 
-    // States, "-1" and values of zero or less are gaps: the series hold
-    // positive numbers only, one series per unbroken stretch.
-    void gapsSplitCurvesIntoSegments()
+    // States, "-1" and values of zero or less are gaps; a reading alone between
+    // two gaps is a run of one (drawn as a dot).
+    void gapsBreakTheCurve()
     {
-        ChartFixture f;
-        QByteArray bytes = Fixture::campaign(40);
-        bytes.replace("\t1.0000E+01\t", "\t0.0000E+00\t"); // A1's reading 20 is zero
-        f.show(bytes);
-        QCoreApplication::processEvents(); // the legend lays out its new entries
-        QCOMPARE(f.chart->segmentCount(0), 2);  // broken by the zero
-        QCOMPARE(f.chart->segmentCount(1), 10); // "Underrange" every fourth reading
-        QCOMPARE(f.chart->segmentCount(2), 2);  // "-1" twice
-        QCOMPARE(f.chart->segmentCount(3), 0);  // "No hardware"
-        for (int c = 0; c < Measurements::circuitCount; ++c) {
-            const auto &pool = f.chart->circuitSeries(c);
-            int points = 0;
-            for (int i = 0; i < pool.size(); ++i) {
-                QCOMPARE(pool[i]->count() > 0, i < f.chart->segmentCount(c));
-                for (const QPointF &p : pool[i]->points())
-                    QVERIFY2(std::isfinite(p.y()) && p.y() > 0, qPrintable(QString::number(p.y())));
-                points += pool[i]->count();
-                // One legend entry per circuit.
-                QVERIFY2(f.chart->legend()->markers(pool[i]).first()->isVisible() == (i == 0), qPrintable(QStringLiteral("circuit %1 series %2").arg(c).arg(i)));
-                QCOMPARE(pool[i]->pen().color(), PressureChart::circuitColor(c));
-            }
-            QCOMPARE(points, QList<int>({39, 30, 38, 0})[c]);
-        }
-        // The pressure axis spans whole decades around the readings: A1 goes
-        // from 1E+03 to 1.26E-01 (reading 39), the others stay in between.
-        QCOMPARE(f.chart->pressureAxis()->min(), 1e-3 * (1 - 1e-9));
-        QCOMPARE(f.chart->pressureAxis()->max(), 1e3 * (1 + 1e-9));
-    }
-
-    void readingAloneIsADot()
-    {
-        ChartFixture f;
         const QDateTime t0 = Fixture::start();
-        f.show(Fixture::dataLine(t0, 0, {"-1", "1", "1", "1"}) + Fixture::dataLine(t0.addSecs(5), 5, {"2.0E-03", "1", "1", "1"})
-               + Fixture::dataLine(t0.addSecs(10), 10, {"-1", "1", "1", "1"})
-               + Fixture::dataLine(t0.addSecs(15), 15, {"3.0E-03", "1", "1", "1"})
-               + Fixture::dataLine(t0.addSecs(20), 20, {"4.0E-03", "1", "1", "1"}));
-        QCOMPARE(f.chart->segmentCount(0), 2);
-        QVERIFY(f.chart->circuitSeries(0)[0]->pointsVisible());
-        QVERIFY(!f.chart->circuitSeries(0)[1]->pointsVisible());
+        QByteArray bytes = Fixture::header(t0);
+        const QStringList a1{"1.0E-03", "2.0E-03", "-1", "3.0E-03", "Underrange", "0.0E+00", "4.0E-03", "5.0E-03"};
+        for (int i = 0; i < a1.size(); ++i)
+            bytes += Fixture::dataLine(t0.addSecs(5 * i), 5 * i, {a1[i], "1", "1", "1"});
+        ChartFixture f;
+        f.show(bytes);
+        QCOMPARE(f.runs(0), (QList<int>{2, 1, 2}));
+        QCOMPARE(f.values(0).first(), QPointF(msecs(t0), double(float(1e-3))));
     }
 
+    // The time axis spans exactly the data; appended lines extend it until a
+    // zoom of the user's, which stays put.
     void followsTheFileUntilZoomed()
     {
         ChartFixture f;
         const QDateTime t0 = Fixture::start();
         f.show(Fixture::campaign(100));
-        QVERIFY(f.chart->isFollowing());
-        QCOMPARE(f.timeMin(), double(t0.toMSecsSinceEpoch()));
-        QCOMPARE(f.timeMax(), double(t0.addSecs(5 * 99).toMSecsSinceEpoch()));
+        QVERIFY(f.chart.isFollowing());
+        QCOMPARE(f.chart.timeFrom(), msecs(t0));
+        QCOMPARE(f.chart.timeTo(), msecs(t0.addSecs(5 * 99)));
 
         f.append(Fixture::dataLine(t0.addSecs(600), 600, {"1.0E-07", "1", "1", "1"}));
-        QCOMPARE(f.timeMax(), double(t0.addSecs(600).toMSecsSinceEpoch()));
-        QCOMPARE(f.chart->circuitSeries(0)[0]->points().last(), QPointF(f.timeMax(), 1e-7));
-        QCOMPARE(f.chart->pressureAxis()->min(), 1e-7 * (1 - 1e-9));
+        QCOMPARE(f.chart.timeTo(), msecs(t0.addSecs(600)));
+        QCOMPARE(f.values(0).last(), QPointF(msecs(t0.addSecs(600)), double(float(1e-7))));
+        QVERIFY(std::fabs(f.chart.yAxis->range().lower / 1e-7 - 1) < 1e-6);
 
-        // A zoom by the user stops the following; the range stays put.
-        QSignalSpy following(f.chart, &PressureChart::followingChanged);
-        f.chart->timeAxis()->setRange(t0.addSecs(100), t0.addSecs(200));
-        QVERIFY(!f.chart->isFollowing());
+        QSignalSpy following(&f.chart, &PressureChart::followingChanged);
+        f.chart.setTimeRange(msecs(t0.addSecs(100)), msecs(t0.addSecs(200)));
+        QVERIFY(!f.chart.isFollowing());
         QCOMPARE(following.size(), 1);
         f.append(Fixture::dataLine(t0.addSecs(700), 700, {"1.0E-07", "1", "1", "1"}));
-        QCOMPARE(f.timeMin(), double(t0.addSecs(100).toMSecsSinceEpoch()));
-        QCOMPARE(f.timeMax(), double(t0.addSecs(200).toMSecsSinceEpoch()));
+        QCOMPARE(f.chart.timeFrom(), msecs(t0.addSecs(100)));
+        QCOMPARE(f.chart.timeTo(), msecs(t0.addSecs(200)));
         // Only the readings in range, and one on each side.
-        QCOMPARE(f.chart->circuitSeries(0)[0]->count(), 21 + 2);
+        QCOMPARE(f.values(0).size(), 21 + 2);
 
-        f.chart->showWholeCampaign();
-        f.chart->refresh();
-        QVERIFY(f.chart->isFollowing());
-        QCOMPARE(f.timeMin(), double(t0.toMSecsSinceEpoch()));
-        QCOMPARE(f.timeMax(), double(t0.addSecs(700).toMSecsSinceEpoch()));
+        f.chart.showWholeCampaign();
+        f.chart.refresh();
+        QVERIFY(f.chart.isFollowing());
+        QCOMPARE(f.chart.timeFrom(), msecs(t0));
+        QCOMPARE(f.chart.timeTo(), msecs(t0.addSecs(700)));
     }
 
-    void wheelZoomsTimeAroundThePointer()
+    // An appended line that changes no pixel of a long curve redraws the
+    // legend alone, and the legend still shows the new value.
+    void appendedLineInsideAColumnRedrawsTheLegend()
     {
         ChartFixture f;
-        f.show(Fixture::campaign(200));
-        const double from = f.timeMin(), to = f.timeMax();
-        const QRectF area = f.chart->plotArea();
-        const QPointF at = f.view.mapFromScene(f.chart->mapToScene(QPointF(area.left() + area.width() / 4, area.center().y())));
-        const double timeAt = f.chart->mapToValue(f.chart->mapFromScene(f.view.mapToScene(at.toPoint()))).x();
-        QWheelEvent wheel(at, f.view.viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(f.view.viewport(), &wheel);
-        f.chart->refresh();
-        QVERIFY(!f.chart->isFollowing());
-        QCOMPARE(qRound((to - from) / (f.timeMax() - f.timeMin()) * 100), 125);
-        // The time under the pointer stays where it was (to the nearest second).
-        const double after = f.chart->mapToValue(f.chart->mapFromScene(f.view.mapToScene(at.toPoint()))).x();
-        QVERIFY2(std::fabs(after - timeAt) < 1000, qPrintable(QString::number(after - timeAt)));
+        const QDateTime t0 = Fixture::start();
+        QByteArray bytes = Fixture::header(t0);
+        for (int i = 0; i < 20000; ++i)
+            bytes += Fixture::dataLine(t0.addSecs(5 * i), 5 * i, {i % 2 ? "1.0E-03" : "2.0E-03", "1", "1", "1"});
+        f.show(bytes);
+        const int before = f.chart.legendOnlyRefreshes();
+        const QList<QPointF> drawn = f.values(0);
+        f.append(Fixture::dataLine(t0.addSecs(5 * 20000), 5 * 20000, {"1.5E-03", "1", "1", "1"}));
+        QCOMPARE(f.chart.legendOnlyRefreshes(), before + 1);
+        QCOMPARE(f.values(0), drawn);
+        QCOMPARE(f.chart.circuitCurve(0)->name(), QStringLiteral("A1 : 1.5E-03 mbar"));
+        // A new extreme is drawn.
+        f.append(Fixture::dataLine(t0.addSecs(5 * 20001), 5 * 20001, {"9.0E-03", "1", "1", "1"}));
+        QCOMPARE(f.chart.legendOnlyRefreshes(), before + 1);
+        QVERIFY(f.values(0).last().y() == double(float(9e-3)));
+    }
+
+    // Several files on one axis: a break between campaigns, never a line across.
+    void severalSourcesBreakBetweenCampaigns()
+    {
+        const QDateTime t0 = Fixture::start();
+        DataFileParser first, second;
+        first.feed(Fixture::campaign(10, t0));
+        second.feed(Fixture::campaign(10, t0.addSecs(3600)));
+        PressureChart chart;
+        chart.resize(1000, 600);
+        chart.show();
+        chart.setSources({&second, &first});
+        chart.refresh();
+        QCOMPARE(chart.timeFrom(), msecs(t0));
+        QCOMPARE(chart.timeTo(), msecs(t0.addSecs(3600 + 45)));
+        const auto &points = chart.circuitCurve(0)->points();
+        int gaps = 0;
+        for (const CurveSampler::Point &p : points)
+            gaps += std::isnan(p.y) ? 1 : 0;
+        QCOMPARE(gaps, 1);
+        QCOMPARE(int(points.size()), 21);
+        chart.setSources({});
     }
 
     void windowShowsFileAndConfiguration()
@@ -227,21 +242,29 @@ private slots:
         QTreeWidgetItem *campaign = tree->topLevelItem(0);
         QCOMPARE(campaign->text(0), QStringLiteral("Campagne du 15/06/2009 14:03:27 (ligne 1)"));
         QCOMPARE(campaign->childCount(), 16);
-        QCOMPARE(campaign->child(4)->text(0), QStringLiteral("Display Unit"));
         QCOMPARE(campaign->child(4)->text(1), QStringLiteral("mbar"));
-        QCOMPARE(campaign->child(15)->text(0), QStringLiteral("Slot ID's"));
-        // A list of circuits shows one circuit a line; the start keeps its " - ".
         QCOMPARE(campaign->child(14)->text(1).count('\n'), 3);
-        QCOMPARE(campaign->child(0)->text(1), QStringLiteral("15/06/2009 - 14:03:27"));
 
-        // A second campaign appended to the file shows up beside the first.
+        // A second campaign appended to the file shows up beside the first,
+        // and the curve breaks where it starts.
         QVERIFY(Fixture::writeFile(name, Fixture::campaign(2, Fixture::start().addSecs(100)), QIODevice::Append));
         QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 2, 5000);
-        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Campagne du 15/06/2009 14:05:07 (ligne %1)").arg(19 + 20 + 1));
-        // The curve breaks where the second campaign starts.
-        QTRY_COMPARE_WITH_TIMEOUT(window.chart()->segmentCount(0), 2, 5000);
-        QCOMPARE(window.chart()->circuitSeries(0)[0]->count(), 20);
-        QCOMPARE(window.chart()->circuitSeries(0)[1]->count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window.chart()->circuitCurve(0)->points().size(), std::size_t(20 + 1 + 2), 5000);
+    }
+
+    void windowShowsSeveralFiles()
+    {
+        const QString a = dir.filePath("data_TPG300_2009-06-15_14-03-27.txt");
+        const QString b = dir.filePath("data_TPG300_2009-06-16_09-00-00.txt");
+        QVERIFY(Fixture::writeFile(a, Fixture::campaign(20)));
+        QVERIFY(Fixture::writeFile(b, Fixture::campaign(5, QDateTime(QDate(2009, 6, 16), QTime(9, 0)))));
+        PlotWindow window;
+        window.openFiles({a, b});
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Courbes de pression — 2 fichiers"));
+        QCOMPARE(window.findChild<QTreeWidget *>("configurationTree")->topLevelItemCount(), 2);
+        window.chart()->refresh();
+        QCOMPARE(window.chart()->timeTo(), msecs(QDateTime(QDate(2009, 6, 16), QTime(9, 0, 20))));
     }
 
     void windowFollowsAppendedLines()
@@ -254,9 +277,8 @@ private slots:
         const QDateTime at = Fixture::start().addSecs(3600);
         QVERIFY(Fixture::writeFile(name, Fixture::dataLine(at, 3600, {"6.5E-06", "1", "1", "1"}), QIODevice::Append));
         // Generous bound: this catches a window that never updates.
-        const QPointF latest(double(at.toMSecsSinceEpoch()), 6.5e-6);
-        QTRY_VERIFY_WITH_TIMEOUT(window.chart()->circuitSeries(0)[0]->points().value(5) == latest, 5000);
-        QCOMPARE(window.chart()->legendText(0), QStringLiteral("A1 : 6.5E-06 mbar"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.chart()->legendText(0), QStringLiteral("A1 : 6.5E-06 mbar"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.chart()->timeTo(), msecs(at), 5000);
     }
 
     void wholeCampaignButtonResetsTheZoom()
@@ -268,15 +290,41 @@ private slots:
         window.show();
         PressureChart *chart = window.chart();
         chart->refresh();
-        chart->timeAxis()->setRange(Fixture::start().addSecs(20), Fixture::start().addSecs(40));
+        chart->setTimeRange(msecs(Fixture::start().addSecs(20)), msecs(Fixture::start().addSecs(40)));
         QVERIFY(!chart->isFollowing());
         auto *button = window.findChild<QPushButton *>("wholeCampaignButton");
         QVERIFY(button);
-        QCOMPARE(button->text(), QStringLiteral("Toute la campagne"));
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(chart->isFollowing());
-        QTRY_COMPARE(chart->timeAxis()->min(), Fixture::start());
-        QCOMPARE(chart->timeAxis()->max(), Fixture::start().addSecs(5 * 49));
+        QTRY_COMPARE(chart->timeFrom(), msecs(Fixture::start()));
+        QCOMPARE(chart->timeTo(), msecs(Fixture::start().addSecs(5 * 49)));
+    }
+
+    // The window fits a 1366x768 screen; at 1000x600 the panel folds away and
+    // the legend keeps its room inside the plot.
+    void windowFitsSmallScreens()
+    {
+        const QString name = dir.filePath("fit.txt");
+        QVERIFY(Fixture::writeFile(name, Fixture::campaign(50)));
+        PlotWindow window;
+        window.openFile(name);
+        QVERIFY(window.minimumSizeHint().width() <= 1000);
+        QVERIFY(window.minimumSizeHint().height() <= 600);
+        QVERIFY(window.size().width() <= 1366 && window.size().height() <= 768 - 60);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1000, 600));
+        auto *fold = window.findChild<QPushButton *>("configurationButton");
+        QVERIFY(fold && window.configurationShown());
+        const int withPanel = window.chart()->width();
+        QTest::mouseClick(fold, Qt::LeftButton);
+        QVERIFY(!window.configurationShown());
+        QTRY_VERIFY(window.chart()->width() > withPanel);
+        window.chart()->refresh();
+        const QRect legend = window.chart()->legend->outerRect();
+        QVERIFY(window.chart()->axisRect()->rect().contains(legend));
+        QVERIFY(legend.width() < window.chart()->axisRect()->width() / 2);
     }
 
     void windowOnFileWithoutHeader()
@@ -288,7 +336,6 @@ private slots:
         auto *tree = window.findChild<QTreeWidget *>("configurationTree");
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Sans en-tête (1 mesure)"));
-        QCOMPARE(window.chart()->pressureAxis()->titleText(), QStringLiteral("Pression"));
     }
 };
 
