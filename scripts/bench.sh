@@ -7,5 +7,5 @@
 # BENCH_IDLE_SECONDS sets the idle measurement too (default 30 s).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_TYPE=Release scripts/setup.sh bench
+BUILD_TYPE=Release SETUP_CMAKE_ARGS=-DTPG300_BENCHMARKS=ON scripts/setup.sh bench
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/tpg300-bench "$@"

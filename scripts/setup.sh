@@ -47,5 +47,5 @@ fi
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
-cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DTPG300_WERROR="$werror" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DTPG300_WERROR="$werror" ${SETUP_CMAKE_ARGS:-} >/dev/null
 cmake --build build -j"$(nproc)"

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/../.."
 build=${BUILD:-build}
 runs=${RUNS:-5}
 lines=${LINES_IN_FILE:-6307200}
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTPG300_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target tpg300-plot-bench tpg300-plot tpg300-plot-sample -j"$(nproc)" >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
