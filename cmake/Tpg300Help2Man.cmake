@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by tpg300_man_page (cmake -P): the page of PROGRAM from its --help,
 # through help2man. Variables: PROGRAM NAME OUTPUT SECTION SUMMARY VERSION
 # INCLUDE LANGUAGE.

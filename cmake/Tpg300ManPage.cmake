@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tpg300_man_page(PROGRAM SECTION <n> SUMMARY <text> [PAGE <file>] [INCLUDE <file>] [LANGUAGE fr])
 #
 # A manual page for PROGRAM (a target of this project, or a script given by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every data-line decoding on arbitrary data lines.
 //
 // Input: the first byte picks the decoding (its low 7 bits modulo 11, in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings-file loaders on arbitrary file contents, and the delay rule on
 // arbitrary text.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sequences of transactions through the link, against a small model of
 // the controller, with faults injected between and inside them: replies late
 // or paused, pieces lost or corrupted, replies never sent, bytes of the host's

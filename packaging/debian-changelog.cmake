@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run at build time (cmake -P): the change log in Debian's format from
 # CHANGELOG.md, one entry per released version, its sections and items kept.
 # Variables: SOURCE (CHANGELOG.md), OUTPUT, PACKAGE, MAINTAINER.

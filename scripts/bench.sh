@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and Release build, then the logger's benchmark against the simulated
 # controller under a virtual X server (about 8 minutes); replaces the logger's
 # section of bench/results.md. Arguments go to tpg300-bench, for example

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and a build of the two programs it runs, then the logger on the
 # simulated controller: a simulator on a pseudo-terminal, and a working
 # directory demo/ whose settings point the logger at it (9600 baud, a

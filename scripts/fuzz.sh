@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzing: builds the libFuzzer targets with clang (build-fuzz/), then runs each
 # for FUZZ_SECONDS (default 60) on a copy of its seed corpus in fuzz/corpus/.
 # Fails on any crash, broken invariant, hang or sanitizer report; the input

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and build, then the Debian package build/tpg300-logger_<version>_<arch>.deb,
 # to be installed with: sudo apt install ./build/tpg300-logger_*.deb
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test suite under the sanitizers: the whole suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then the tests
 # that run the pacing thread built with ThreadSanitizer (build-tsan/).

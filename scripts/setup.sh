@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the project needs, when they are missing,
 # then configures and builds it in build/ (SETUP_NO_BUILD=1: packages only).
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300-sim: a simulated TPG 300 controller on a pseudo-terminal, for trying
 // the logger without the instrument and for talking to by hand.
 #include "controllersim.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the logger against the simulated controller at real line speeds:
 // the start sequence and a cycle against the line limit (lineanalysis.h), how
 // long the event loop is held, the cost of a cycle's file writes and of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300-plot-bench: times the plot on a long campaign of 5-second readings.
 // Opening (reading and parsing the file, then the first picture) with the
 // resident memory it takes, redrawing the whole campaign and zoomed parts,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The plot's benchmark on a generated year of 5-second readings (6.3 million
 # lines): opening to the first picture with its peak resident memory (page
 # cache warm, and cold when this user may drop the caches), `--png` as a whole

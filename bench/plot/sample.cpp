@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300-plot-sample: writes a realistic campaign data file, and with --live
 // goes on appending one reading per interval the way the logger does.
 #include <QCommandLineParser>

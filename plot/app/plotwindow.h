@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef PLOTWINDOW_H
 #define PLOTWINDOW_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef PRESSURECOLUMN_H
 #define PRESSURECOLUMN_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the ThreadSanitizer build only (scripts/sanitize.sh).
 //
 // Qt's libraries are not instrumented, so ThreadSanitizer does not see two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "alarmmonitor.h"
 
 AlarmMonitor::AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent) : QObject(parent)

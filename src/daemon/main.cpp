@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300-logd: the logger as a service, without a window.
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef FOLDERCLAIM_H
 #define FOLDERCLAIM_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef METRICSTEXT_H
 #define METRICSTEXT_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm command: its arguments, one run at a time per alarm, its failures.
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sequences of readings against rules, and the event lines they give.
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The alarm rule file: what a hand-written file gives, and the report of each bad line.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop notification, sent on a private session bus to a small
 // notification service of the test's own.
 #include <QDBusConnection>

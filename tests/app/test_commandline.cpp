@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's command line, run as a program without any display: help,
 // version and mistakes answer at once, in French; a normal start outside a
 // login session does not warn about its runtime folder.

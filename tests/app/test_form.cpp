@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window form: widgets, layouts, looks, focus order, the two tabs, and
 // the buttons that open the settings dialogs; plus the icon and --version.
 #include <QApplication>

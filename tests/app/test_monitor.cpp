@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Monitor log: each call adds one Latin-1 line at the text area's cursor.
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef CAMPAIGN_FIXTURE_H
 #define CAMPAIGN_FIXTURE_H
 

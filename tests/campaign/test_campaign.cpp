@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Campaigns end to end: the real window, the simulated controller on a pty,
 // the files in a scratch working directory.
 #include <QCoreApplication>

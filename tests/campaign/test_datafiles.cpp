@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two data file formats, byte for byte, and their writers' failure handling.
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A campaign under faults of the line, the controller and the disk: no crash,
 // no busy core, no damaged line, and real values again once the fault is gone.
 #include <QElapsedTimer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One glitch on the line, placed exactly (a one-shot fault of the simulated
 // controller), costs at most its own transaction and the next: every other
 // value in the files is the one the controller holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule that keeps start sequences and cycles from running inside each other.
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window ends the program promptly, whatever the campaign is doing,
 // and leaves no made-up values in the data file. Its own executable: once the
 // application has quit, no event loop of this process waits any more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many cycles in a row against the simulated controller at full speed: every
 // line lands whole, and neither memory nor open files grow. The cycle count
 // and the idle measurement come from the environment, so that the long soak

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two loggers in one folder: the second is refused and touches nothing, until
 // the first is gone, however it went.
 #include <QProcess>

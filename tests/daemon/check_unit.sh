@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # systemd-analyze verify on the template unit, with its program pointed at
 # this build; also prints the hardening score.
 set -euo pipefail

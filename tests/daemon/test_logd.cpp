@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300-logd as a user runs it: a real process on the simulated controller.
 #include <QSet>
 #include <QSocketNotifier>

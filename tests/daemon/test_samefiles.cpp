@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the daemon, each on its own simulated controller holding the
 // same values, write the same files, time fields aside.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign engine alone: no widget, a simulated controller on a pty, and
 // delays in milliseconds so that cycles come quickly.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tpg300_files_helper claim DIR: claims DIR, prints the result, then holds the
 //   claim until its standard input closes (or it is killed).
 // tpg300_files_helper strays DIR: removes the stray temporaries in DIR older

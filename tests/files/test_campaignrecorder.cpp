@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign recorder: every line of a campaign reaches its file, whole and
 // once, through a missing, read-only or full data directory, and the episode
 // is told in exactly two events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One logger per folder: the claim on data/, seen from a second process, and
 // gone with its holder when that one is killed.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Durable writes (the syncs and their order around the rename, the data line
 // synced before the call returns) and the clean-up of stray temporaries.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef ENDTOEND_H
 #define ENDTOEND_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the logger behind the HTTP endpoint: serves the endpoint and
 // hands it known readings, one per interval, each written first as a line of
 // a data file so that the end-to-end tests compare the endpoint with the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live page in a real headless Chromium: what it shows equals the data
 // file's line of the moment it shows, and changes with the next reading. A
 // screenshot is left for a person to look at (TPG300_SCREENSHOT, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The endpoint's bodies and its setting, without a socket: the exact metric
 // lines, the JSON of the latest reading and of the history, and the address
 // and config file parsing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The endpoint on a real socket: routes, methods, and clients that misbehave
 // (a huge request, many connections, one byte a second) run on threads of
 // their own while this thread's event loop, the one a logger's cycles run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Prometheus server scrapes the served program; what it stored must
 // equal the data file's lines, states included.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial link against the simulated controller over a real pseudo-terminal.
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb of this build, made by cpack into a temporary directory: its file
 # list, the documentation folder (README, Debian change log, DEP-5 copyright),
 # a manual page for every program that renders cleanly and names every option

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tree that `cmake --install` lays down: the programs run from it and
 # tell the project's version, the desktop entry starts an installed program
 # and names an icon that exists in every size it claims, and the metainfo

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry's launcher, installed: it picks the working directory
 # (documents folder, else home, else TPG300_DIR), creates config/ and data/
 # there without touching what is already in it, and starts the installed

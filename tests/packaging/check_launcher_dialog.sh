@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Started from the menu, the installed launcher shows its error in a window:
 # with a display and no terminal, a folder it cannot create brings up a
 # dialog; the launcher waits for it to be closed, then fails. Runs on a

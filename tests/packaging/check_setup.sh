@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/setup.sh with the package tools replaced by stubs on a PATH of
 # their own, so that nothing is installed: as root it runs apt-get itself;
 # otherwise through sudo; with neither it prints the apt-get line to run as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the packaging tests: a staging install of the build tree in a
 # temporary directory that is removed on exit, and the report of a failure.
 set -euo pipefail

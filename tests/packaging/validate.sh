@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed desktop entry or metainfo file, through the freedesktop
 # validators; skipped (77) when the validator is not installed.
 # Usage: validate.sh BUILD_DIR desktop|metainfo

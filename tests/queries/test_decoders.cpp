@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each decoding against the controller's data lines, normal and odd.
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two settings dialogs: their forms, loading at creation, saving by their
 // button, Escape, and the delay handed to the pacing thread.
 #include <QComboBox>

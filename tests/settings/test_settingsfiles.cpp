@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two bare-value settings files, byte for byte, and the delay rule.
 #include <QDir>
 #include <QFile>

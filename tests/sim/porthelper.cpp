@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host in a process of its own for the simulator's tests, opening the port
 // with QSerialPort as the logger does (which sets the exclusive-use flag).
 //   porthelper hold PATH      open, print "open", wait to be killed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controller's protocol alone: bytes in at chosen times, replies out.
 #include <QRegularExpression>
 #include <QSet>

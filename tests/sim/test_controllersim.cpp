@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated controller, seen from a host on the pty's slave.
 #include <QFileInfo>
 #include <QProcess>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated controller's faults, seen from a host on the pty's slave.
 #include <QRegularExpression>
 #include <QTest>

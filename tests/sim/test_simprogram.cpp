@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tpg300-sim program as a person or a script uses it.
 #include <QFile>
 #include <QFileInfo>

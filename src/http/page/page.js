@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 "use strict";
 // The live page: polls /api/current, keeps the chart's points from
 // /api/history (the whole day once, then only the new points), and draws
