@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "folderclaim.h"
 #include "logdfixture.h"
 
 class TestLogd : public QObject
@@ -22,6 +23,7 @@ private slots:
     void hangUpStartsNewCampaign();
     void controllerOffAtLaunch();
     void portPulledAndPutBack();
+    void folderHeldByAnotherLogger();
     void watchdogPings();
     void httpOffByDefault();
     void httpFromConfigAndBindFailure();
@@ -138,6 +140,24 @@ void TestLogd::portPulledAndPutBack()
         if (line.contains("Contrôleur"))
             QVERIFY(QDateTime::fromString(line.left(21), "dd/MM/yyyy - HH:mm:ss").isValid());
     }
+}
+
+void TestLogd::folderHeldByAnotherLogger()
+{
+    LogdFixture f;
+    QVERIFY(f.prepare(5));
+    QVERIFY(f.startSim());
+    auto other = std::make_unique<FolderClaim>(f.path("data")); // another logger's claim
+    QCOMPARE(other->claim(), FolderClaim::Result::Claimed);
+    QVERIFY(f.startLogd());
+    QVERIFY(f.waitForOutput("==> Dossier data utilisé par un autre enregistreur", 5000));
+    QTest::qWait(6000); // the next try says nothing more, and touches nothing
+    QCOMPARE(f.monitorLines().count("==> Dossier data utilisé par un autre enregistreur"), 1);
+    QVERIFY(!f.monitorLines().contains("Ouverture du port de communication"));
+    QCOMPARE(QDir(f.path("data")).entryList(QDir::Files), QStringList());
+    QVERIFY(!f.sim->hostAttached());
+    other.reset(); // the other logger ends
+    QVERIFY(f.waitForLines(20, 10000));
 }
 
 void TestLogd::watchdogPings()
