@@ -332,9 +332,6 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     }
     if (outcome && !failed(last))
         *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
-    // A line cut at a zero byte did end: it keeps its line end.
-    if (reply.cut && reply.ended && !reply.text.isEmpty())
-        reply.text.append(QLatin1Char('\n'));
     return reply.text;
 }
 
