@@ -282,6 +282,16 @@ void CampaignEngine::onAlarm(const AlarmEvent &event)
 
 // ---- The start sequence ----
 
+void CampaignEngine::failStart()
+{
+    // A failed start ends the running campaign: no pacing, no port.
+    renderThread.state = RenderThread::Idle;
+    running = false;
+    lineUp = false;
+    emit statusChanged(status());
+    emit startFinished(false);
+}
+
 void CampaignEngine::runStartSequence()
 {
     emit monitorCleared();
@@ -291,11 +301,7 @@ void CampaignEngine::runStartSequence()
         emit monitorLine(QStringLiteral("==> Dossier data utilisé par un autre enregistreur"));
         serialPort.reset();
         reconnectWanted = false;
-        renderThread.state = RenderThread::Idle;
-        running = false;
-        lineUp = false;
-        emit statusChanged(status());
-        emit startFinished(false);
+        failStart();
         return;
     }
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
@@ -306,11 +312,7 @@ void CampaignEngine::runStartSequence()
     reconnectWanted = false;
     if (!serialPort) {
         emit monitorLine(QStringLiteral("==> Erreur de connexion"));
-        renderThread.state = RenderThread::Idle;
-        running = false;
-        lineUp = false;
-        emit statusChanged(status());
-        emit startFinished(false);
+        failStart();
         return;
     }
     campaignPort = settings;

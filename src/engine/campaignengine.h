@@ -102,6 +102,7 @@ signals:
 
 private:
     void runStartSequence();
+    void failStart();
     void runCycle();
     void runDeferred();
     // An event line on the Monitor, prefixed by its moment.
