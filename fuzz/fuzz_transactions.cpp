@@ -52,9 +52,9 @@ namespace {
 constexpr int quietMs = 300;
 // A controller on time starts a reply at most this long after its command.
 constexpr int latencyMax = 250;
-// The glitches the link rides out: a reply that starts up to 0.8 s after its
-// wait gave up (0.3 s after its command), and one that pauses up to 1 s mid-line.
-constexpr int lateMax = 850;
+// The glitches the link rides out: a reply that starts up to 0.5 s after its
+// wait gave up (0.8 s after its command), and one that pauses up to 1 s mid-line.
+constexpr int lateMax = 550;
 constexpr int pauseMax = 1001;
 constexpr int longestLineBytes = 512;
 // Two steps, each reading its reply and skipping up to four stray lines.

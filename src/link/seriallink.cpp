@@ -31,8 +31,12 @@ const char lostProperty[] = "tpg300LineLost";
 // Set on a device whose last transaction went wrong (a late, missing, broken
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
-// When the device last received a byte, on the reader's clock.
+// When the device last received a byte, and last sent a mnemonic, on the
+// reader's clock.
 const char lastInputProperty[] = "tpg300LastInputMs";
+const char lastCommandProperty[] = "tpg300LastCommandMs";
+// A reply owed to a command that got none may still come this long after it.
+constexpr int lateReplyMs = 900;
 // Such a line counts as settled once it has been quiet this long: longer than
 // a reply's pause mid-line or its lateness that the link rides out...
 constexpr int settleQuietMs = 1200;
@@ -145,24 +149,25 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
 }
 
 // Before the transaction after one that went wrong: waits until the line has
-// been quiet for a while (bounded), dropping whatever arrives, so that the
-// rest of a broken line and replies still owed to earlier transactions are
-// not taken for this one's. The quiet counts from the last byte received, so
-// a controller that has long been silent costs no wait. A healthy line never
-// comes here.
+// been quiet for a while after its last byte, and long enough after the last
+// command for a late reply to it (bounded), dropping whatever arrives, so that
+// the rest of a broken line and replies still owed to earlier transactions
+// are not taken for this one's. A healthy line never comes here.
 bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
 {
     const qint64 start = waiter.nowMs();
     const qint64 bound = start + settleQuietMs + SerialLink::wireTimeMs(baud, settleSpanBytes);
     bool known = false;
-    qint64 quietFrom = port->property(lastInputProperty).toLongLong(&known);
-    if (!known)
-        return true; // nothing ever came: nothing is on its way either
+    const qint64 lastInput = port->property(lastInputProperty).toLongLong(&known);
+    qint64 quietUntil = known ? lastInput + settleQuietMs : start;
+    const qint64 lastCommand = port->property(lastCommandProperty).toLongLong(&known);
+    if (known)
+        quietUntil = qMax(quietUntil, lastCommand + lateReplyMs);
     for (;;) {
         if (!port->readAll().isEmpty())
-            quietFrom = waiter.nowMs();
+            quietUntil = qMax(quietUntil, waiter.nowMs() + settleQuietMs);
         const qint64 now = waiter.nowMs();
-        const qint64 deadline = qMin(bound, quietFrom + settleQuietMs);
+        const qint64 deadline = qMin(bound, quietUntil);
         if (now >= deadline)
             return true;
         *last = waiter.wait(int(deadline - now));
@@ -356,6 +361,7 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     if (port->property(unsettledProperty).toBool() && !settle(port, baud, waiter, &last))
         return finish(failedText);
     discardInput(port);
+    port->setProperty(lastCommandProperty, waiter.nowMs());
     sendCommand(port, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
     // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
