@@ -4,15 +4,9 @@
 #include <QByteArray>
 #include <QSerialPort>
 
+#include "datafiles.h"
 #include "decoders.h"
 #include "headerqueries.h"
-
-namespace {
-QString displayStamp(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-}
-} // namespace
 
 TPG300::TPG300(QWidget *parent)
     : QMainWindow(parent)
@@ -36,10 +30,8 @@ TPG300::TPG300(QWidget *parent)
     connect(&engine, &CampaignEngine::monitorCleared, textEdit_2_1, &QTextEdit::clear);
     connect(&engine, &CampaignEngine::monitorLine, this, &TPG300::appendMonitorLine);
     connect(&engine, &CampaignEngine::campaignStarted, this, &TPG300::showCampaignStart);
-    connect(&engine, &CampaignEngine::pressureRead, this, [this](int circuit, const QString &text) {
-        QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
-        fields[circuit]->setText(text);
-    });
+    connect(&engine, &CampaignEngine::pressureRead, this,
+            [this](int circuit, const QString &text) { pressureField(circuit)->setText(text); });
     connect(&engine, &CampaignEngine::cycleBegun, this, [this](int n) {
         cycleCount = n;
         lineEdit_1_8->setText(QString::number(n));
@@ -86,16 +78,21 @@ void TPG300::showCampaignStart(const QDateTime &t, const QString &fileName)
     lineEdit_1_6->setText(t.toString(QStringLiteral("HH:mm:ss")));
     dataFileName = fileName;
     textEdit_1_1->insertPlainText(QStringLiteral("./") + dataFileName + QStringLiteral("\n"));
-    textEdit_1_1->insertPlainText(QStringLiteral("./data/data_TPG300_current.txt"));
-    lineEdit_1_7->setText(displayStamp(t));
+    textEdit_1_1->insertPlainText(QStringLiteral("./") + QLatin1String(DataFiles::currentValuesFileName));
+    lineEdit_1_7->setText(DataFiles::displayStamp(t));
 }
 
 void TPG300::showReading(const Reading &reading)
 {
-    QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
     for (int i = 0; i < 4; ++i)
-        fields[i]->setText(reading.pressures.value(i));
-    lineEdit_1_7->setText(displayStamp(reading.moment));
+        pressureField(i)->setText(reading.pressures.value(i));
+    lineEdit_1_7->setText(DataFiles::displayStamp(reading.moment));
+}
+
+QLineEdit *TPG300::pressureField(int circuit) const
+{
+    QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
+    return fields[circuit];
 }
 
 void TPG300::appendMonitorLine(const QString &text)

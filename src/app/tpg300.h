@@ -71,6 +71,8 @@ private:
     DesktopNotifier notifier;
     void showCampaignStart(const QDateTime &t, const QString &fileName);
     void showReading(const Reading &reading);
+    // The field of circuit 0..3 (A1, A2, B1, B2).
+    QLineEdit *pressureField(int circuit) const;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "datafiles.h"
 
+#include "headerqueries.h"
 #include "textfile.h"
 
 #include <unistd.h>
@@ -39,21 +40,15 @@ QString startLabel()
 
 QStringList parameterLabels()
 {
-    return {QStringLiteral("Programm number"),
-            QStringLiteral("Code lock"),
-            QStringLiteral("Error Status"),
-            QStringLiteral("Display Unit"),
-            QStringLiteral("Underrange control"),
-            QStringLiteral("Set Point 1"),
-            QStringLiteral("Set Point 2"),
-            QStringLiteral("Set Point 3"),
-            QStringLiteral("Set Point 4"),
-            QStringLiteral("Set Point A"),
-            QStringLiteral("Set Point B"),
-            QStringLiteral("Switching function status"),
-            QStringLiteral("Sensor On/Off"),
-            QStringLiteral("Filter Time"),
-            QStringLiteral("Slot ID's")};
+    QStringList labels;
+    for (const HeaderQuery &q : HeaderQueries::all)
+        labels << QLatin1String(q.label);
+    return labels;
+}
+
+QString displayStamp(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
 }
 
 QString columnHeader()

@@ -21,6 +21,9 @@ QString dataFileName(const QDateTime &start);
 // The labels of header lines 2 to 16, in order ("Programm number", ...).
 QStringList parameterLabels();
 QString startLabel();   // header line 1's label
+// The start instant as header line 1 writes it ("dd/MM/yyyy - HH:mm:ss"); the
+// window's current date-time field and the Monitor's events use it too.
+QString displayStamp(const QDateTime &t);
 QString columnHeader(); // line 19
 QString dataLine(const QDateTime &measured, qint64 elapsedSeconds, const QStringList &pressures);
 QString currentValues(const QDateTime &measured, const QStringList &pressures);

@@ -16,12 +16,6 @@ const QString monitorArrow = QStringLiteral(" ==> ");
 const QString fileColon = QStringLiteral(" : ");
 const QString failedText = QStringLiteral("-1");
 
-// The date and time of the start line, the header, the current field and the events.
-QString displayStamp(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-}
-
 bool anyAnswer(const QStringList &texts)
 {
     for (const QString &text : texts) {
@@ -150,7 +144,7 @@ void CampaignEngine::runDeferred()
 
 void CampaignEngine::reportEvent(const QString &text)
 {
-    emit monitorLine(displayStamp(now()) + monitorArrow + text);
+    emit monitorLine(DataFiles::displayStamp(now()) + monitorArrow + text);
 }
 
 // ---- The line ----
@@ -171,10 +165,7 @@ void CampaignEngine::onPortClosed()
     if (!serialPort || !SerialLink::lineLost(serialPort.get()))
         return;
     if (running && answering) {
-        answering = false;
-        silentEpisode = true;
-        lineUp = false;
-        reportEvent(QStringLiteral("Contrôleur sans réponse"));
+        controllerAnswered(false);
         emit statusChanged(status());
     }
     // The port itself is dropped after the transaction that may still be
@@ -223,7 +214,7 @@ QString CampaignEngine::readReply()
 
 QString CampaignEngine::runQuery(const QString &mnemonic)
 {
-    if (quitSeen || !serialPort || !serialPort->isOpen() || SerialLink::lineLost(serialPort.get()))
+    if (quitSeen)
         return failedText;
     SerialLink::WaitOutcome outcome;
     const QString data = SerialLink::runQuery(serialPort.get(), mnemonic, &outcome);
@@ -274,7 +265,7 @@ void CampaignEngine::loadAlarmRules()
 
 void CampaignEngine::onAlarm(const AlarmEvent &event)
 {
-    emit monitorLine(displayStamp(event.moment) + monitorArrow + event.text);
+    emit monitorLine(DataFiles::displayStamp(event.moment) + monitorArrow + event.text);
     // Runs on its own: a slow command never holds a cycle.
     alarmCommand.run(event);
     emit alarmChanged(event);
@@ -307,8 +298,7 @@ void CampaignEngine::runStartSequence()
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
-    serialPort.reset();
-    adoptPort(SerialLink::openSerialPort(nullptr, settings.name, settings.baudText));
+    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baudText));
     reconnectWanted = false;
     if (!serialPort) {
         emit monitorLine(QStringLiteral("==> Erreur de connexion"));
@@ -327,7 +317,7 @@ void CampaignEngine::runStartSequence()
     running = true;
     emit campaignStarted(t, campaignFile);
 
-    const QString startText = displayStamp(t);
+    const QString startText = DataFiles::displayStamp(t);
     recorder.begin(campaignFile);
     emit monitorLine(DataFiles::startLabel() + monitorArrow + startText);
     recorder.addHeaderLine(DataFiles::startLabel() + fileColon + startText);
