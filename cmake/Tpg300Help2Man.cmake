@@ -77,6 +77,8 @@ if(LANGUAGE STREQUAL fr)
         string(REPLACE "\n.SH ${english}\n" "\n.SH ${french}\n" page "${page}")
     endforeach()
     string(REPLACE "\n.SS \"Arguments:\"\n" "\n.SS \"Arguments :\"\n" page "${page}")
+    # No hyphenation: groff would cut French words by English rules.
+    string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" page "${page}")
     # The date: numbers rather than an English month.
     string(TIMESTAMP date "%Y-%m-%d")
     string(REGEX REPLACE "\n\\.TH ([^ ]+) \"${SECTION}\" \"[^\"]*\"" "\n.TH \\1 \"${SECTION}\" \"${date}\"" page "${page}")
