@@ -22,9 +22,17 @@ contents=(
     "tpg300-sim.1|User Commands|--fault;--pump-down;SEE ALSO"
 )
 
-# Rendered by man-db as `man` shows it, in each UTF-8 locale this machine has.
+# Rendered by man-db as `man` shows it, in C.UTF-8 and in French: the
+# system's fr_FR.UTF-8, or one compiled for this test when the locale
+# sources are there (Debian package locales).
 locales=(C.UTF-8)
-if locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8' && [ -f /usr/share/i18n/locales/fr_FR ] &&
+    mkdir -p "$stage/locale" && localedef -i fr_FR -f UTF-8 "$stage/locale/fr_FR.UTF-8" >/dev/null 2>&1; then
+    export LOCPATH=$stage/locale
+fi
+if LC_ALL=fr_FR.UTF-8 locale 2>&1 | grep -q 'Cannot set'; then
+    echo "no fr_FR.UTF-8 locale: the pages are read in C.UTF-8 only"
+else
     locales+=(fr_FR.UTF-8)
 fi
 
