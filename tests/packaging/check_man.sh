@@ -43,7 +43,8 @@ for installed in "$root"/share/man/man*/*.gz; do
     printf '%s\n' "$@" | grep -qxF "$entry" || fail "$entry is installed but not checked"
 done
 
-unit=$root/lib/systemd/system/tpg300-logd@.service
+# The unit as installed, else as configured in the build tree.
+unit=$(find "$stage" "$build/packaging" -name 'tpg300-logd@.service' -type f 2>/dev/null | head -n1)
 
 for entry in "$@"; do
     section=${entry##*.} name=${entry%.*}
@@ -52,7 +53,7 @@ for entry in "$@"; do
         fail "$entry is not installed (share/man/man$section/$entry.gz)"
         continue
     fi
-    line=$(printf '%s\n' "${contents[@]}" | grep -F "$entry|" | head -n1)
+    line=$(printf '%s\n' "${contents[@]}" | awk -F'|' -v e="$entry" '$1 == e' | head -n1)
     if [ -z "$line" ]; then
         fail "$entry: this test does not know what the page must say; add it to the table"
         continue
@@ -106,8 +107,8 @@ for entry in "$@"; do
     # The unit's settings as the page quotes them (Key=value, or Key= for a
     # list): each must be what the installed unit says.
     if [ "$name" = tpg300-logd ]; then
-        if [ ! -f "$unit" ]; then
-            fail "the unit tpg300-logd@.service is not installed"
+        if [ -z "$unit" ]; then
+            fail "no unit tpg300-logd@.service, installed or in the build tree"
             continue
         fi
         quoted=$(grep -oE '\b[A-Z][A-Za-z]+=[^ ,;)]*' <<<"$flat" | sort -u)
