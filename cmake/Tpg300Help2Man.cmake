@@ -32,17 +32,31 @@ if(INCLUDE)
     string(APPEND extra "${more}")
 endif()
 file(WRITE ${OUTPUT}.include "${extra}")
-set(options --no-info --locale=C.UTF-8 --section=${SECTION} "--version-string=${VERSION}"
-            --include=${OUTPUT}.include --output=${OUTPUT}.h2m)
+
+# help2man finds the synopsis and the options under the English headings
+# only: a French help goes to it through a stand-in program that prints it
+# with "Usage:" and "Options:", and the page gets the French words back below.
+set(subject ${PROGRAM})
 if(LANGUAGE STREQUAL fr)
-    if(SECTION STREQUAL 8)
-        list(APPEND options "--manual=Commandes d'administration système")
-    else()
-        list(APPEND options "--manual=Commandes utilisateur")
-    endif()
+    string(REGEX REPLACE "^Utilisation : " "Usage: " english "${help}")
+    string(REGEX REPLACE "\nOptions :\n" "\nOptions:\n" english "${english}")
+    string(REGEX REPLACE "\nArguments :\n" "\nArguments:\n" english "${english}")
+    set(standin ${OUTPUT}.bin)
+    file(MAKE_DIRECTORY ${standin})
+    file(WRITE ${standin}/help "${english}")
+    file(WRITE ${standin}/${NAME} "#!/bin/sh\nexec cat '${standin}/help'\n")
+    file(CHMOD ${standin}/${NAME} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(subject ${standin}/${NAME})
 endif()
-execute_process(COMMAND ${environment} help2man ${options} ${PROGRAM}
+# The manual's name, in the header, is set below: help2man would take a
+# non-ASCII one for Latin-1 too.
+set(options --no-info --locale=C.UTF-8 --section=${SECTION} "--version-string=${VERSION}"
+            --manual=TPG300-MANUAL --include=${OUTPUT}.include --output=${OUTPUT}.h2m)
+execute_process(COMMAND ${environment} help2man ${options} ${subject}
                 RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 60)
+if(standin)
+    file(REMOVE_RECURSE ${standin})
+endif()
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "help2man ${NAME}: ${errors}")
 endif()
@@ -50,6 +64,11 @@ file(READ ${OUTPUT}.h2m page)
 file(REMOVE ${OUTPUT}.h2m ${OUTPUT}.include)
 
 if(LANGUAGE STREQUAL fr)
+    if(SECTION STREQUAL 8)
+        set(manual "Commandes d'administration système")
+    else()
+        set(manual "Commandes utilisateur")
+    endif()
     foreach(pair "NAME|NOM" "\"SEE ALSO\"|\"VOIR AUSSI\"" "AUTHOR|AUTEUR" "\"REPORTING BUGS\"|\"SIGNALER DES BOGUES\""
                  "COPYRIGHT|\"DROIT D'AUTEUR\"" "ENVIRONMENT|ENVIRONNEMENT" "FILES|FICHIERS" "EXAMPLES|EXEMPLES")
         string(REPLACE "|" ";" pair "${pair}")
@@ -57,8 +76,18 @@ if(LANGUAGE STREQUAL fr)
         list(GET pair 1 french)
         string(REPLACE "\n.SH ${english}\n" "\n.SH ${french}\n" page "${page}")
     endforeach()
+    string(REPLACE "\n.SS \"Arguments:\"\n" "\n.SS \"Arguments :\"\n" page "${page}")
+    # No hyphenation: groff would cut French words by English rules.
+    string(REGEX REPLACE "(\n\\.TH [^\n]*\n)" "\\1.nh\n" page "${page}")
     # The date: numbers rather than an English month.
     string(TIMESTAMP date "%Y-%m-%d")
     string(REGEX REPLACE "\n\\.TH ([^ ]+) \"${SECTION}\" \"[^\"]*\"" "\n.TH \\1 \"${SECTION}\" \"${date}\"" page "${page}")
+else()
+    if(SECTION STREQUAL 8)
+        set(manual "System Administration Commands")
+    else()
+        set(manual "User Commands")
+    endif()
 endif()
+string(REPLACE "\"TPG300-MANUAL\"" "\"${manual}\"" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

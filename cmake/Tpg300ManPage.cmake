@@ -12,7 +12,8 @@
 #             short page naming it and SUMMARY stands in and the build warns.
 #   SUMMARY   the one line of the NAME section ("prog \- SUMMARY").
 #   INCLUDE   help2man's --include: extra sections ([SEE ALSO], [FILES]...).
-#   LANGUAGE  fr: the headings help2man writes, in French.
+#   LANGUAGE  fr: a --help with French headings ("Utilisation :", "Options :"),
+#             and a page with French headings and manual name.
 set(TPG300_MAN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/Tpg300Help2Man.cmake)
 
 function(tpg300_man_page program)

@@ -13,6 +13,7 @@
 
 #include "csvexport.h"
 #include "datafilelist.h"
+#include "helptext.h"
 #include "plotexport.h"
 #include "plotwindow.h"
 
@@ -21,8 +22,9 @@ namespace {
 struct Options
 {
     QCommandLineParser parser;
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Affiche la version.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide et quitte.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Affiche la version et quitte.")};
     QCommandLineOption png{QStringLiteral("png"), QStringLiteral("Enregistre les courbes en PNG, sans fenêtre."),
                            QStringLiteral("image.png")};
     QCommandLineOption svg{QStringLiteral("svg"), QStringLiteral("Enregistre les courbes en SVG, sans fenêtre."),
@@ -36,14 +38,21 @@ struct Options
 
     Options()
     {
-        parser.setApplicationDescription(QStringLiteral(
-            "Courbes de pression des fichiers de données du logger, sur un même axe du temps, suivies pendant "
-            "leur écriture.\nSans argument : les fichiers de ./data, sinon ceux du logger lancé depuis le menu "
-            "($TPG300_DIR/data, sinon tpg300/data dans le dossier Documents), sinon une fenêtre de choix."));
         parser.addOptions({help, version, png, svg, size, csv});
-        parser.addPositionalArgument(QStringLiteral("fichiers"),
-                                     QStringLiteral("Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent."),
-                                     QStringLiteral("[fichier|dossier...]"));
+    }
+
+    QString helpText() const
+    {
+        return HelpText::format(
+            QStringLiteral("tpg300-plot [options] [fichier|dossier...]"),
+            QStringLiteral("Courbes de pression des fichiers de données du logger, sur un même axe du temps,\n"
+                           "suivies pendant leur écriture.\n"
+                           "Sans argument : les fichiers de ./data, sinon ceux du logger lancé depuis le\n"
+                           "menu ($TPG300_DIR/data, sinon tpg300/data dans le dossier Documents), sinon une\n"
+                           "fenêtre de choix."),
+            {help, version, png, svg, size, csv},
+            {{QStringLiteral("fichier|dossier"),
+              QStringLiteral("Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent.")}});
     }
 };
 
@@ -125,7 +134,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(options.help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(options.helpText().toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(options.version)) {

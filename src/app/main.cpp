@@ -18,19 +18,22 @@ namespace {
 
 const char helpText[] =
     "Utilisation : tpg300-logger [options]\n"
-    "Enregistreur de données pour un contrôleur de jauges de pression TPG 300 relié par\n"
-    "une liaison RS-232. Il lit ses réglages dans config/ et écrit ses fichiers de\n"
-    "données dans data/, deux dossiers du dossier courant qu'il ne crée pas\n"
-    "(mkdir -p config data) ; tpg300-logger-launcher le démarre dans un dossier à vous\n"
-    "et les crée.\n"
+    "Enregistreur de données pour un contrôleur de jauges de pression TPG 300 relié\n"
+    "par une liaison RS-232. Il lit ses réglages dans config/ et écrit ses fichiers\n"
+    "de données dans data/, deux dossiers du dossier courant qu'il ne crée pas\n"
+    "(mkdir -p config data) ; tpg300-logger-launcher le démarre dans un dossier à\n"
+    "vous et les crée. Alarmes : config/config_alarmes.ini ; point d'accès HTTP :\n"
+    "config/config_http.ini ; sans fenêtre, en service : tpg300-logd.\n"
     "\n"
     "Options :\n"
     "  -h, --help            Affiche cette aide et quitte.\n"
     "  -v, --version         Affiche la version et quitte.\n"
-    "  --message TEXTE       Affiche TEXTE dans une fenêtre d'erreur et quitte avec le\n"
-    "                        code 1 (tpg300-logger-launcher s'en sert pour ses erreurs).\n"
+    "  --message TEXTE       Affiche TEXTE dans une fenêtre d'erreur et quitte avec\n"
+    "                        le code 1 (tpg300-logger-launcher s'en sert pour ses\n"
+    "                        erreurs).\n"
     "\n"
-    "Les options de Qt sont acceptées aussi, par exemple -platform xcb ou -style fusion.\n";
+    "Les options de Qt sont acceptées aussi, par exemple -platform xcb ou\n"
+    "-style fusion.\n";
 
 // Options that QApplication itself takes, with a value or without one; Qt
 // accepts them with one dash or two.

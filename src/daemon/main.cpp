@@ -3,9 +3,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
+#include "helptext.h"
 #include "logservice.h"
 #include "unixsignals.h"
 
@@ -24,23 +27,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tpg300-logd"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
 
+    // Qt's own messages (a mistake on the command line) in French too, when
+    // its translations are installed.
+    QTranslator qtFrench;
+    if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtFrench);
+
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Enregistreur TPG 300 sans fenêtre : lit config/ dans le dossier de travail, démarre une "
-        "campagne au lancement et écrit les mêmes fichiers data/ que la fenêtre. Les lignes du "
-        "Moniteur vont sur la sortie standard. SIGTERM ou SIGINT : fin ; SIGHUP : relit les "
-        "réglages et démarre une nouvelle campagne."));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Affiche cette aide."));
+                                        QStringLiteral("Affiche cette aide et quitte."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Affiche la version."));
+                                           QStringLiteral("Affiche la version et quitte."));
     const QCommandLineOption dirOption(QStringLiteral("dir"),
                                        QStringLiteral("Dossier de travail (par défaut : le dossier courant)."),
                                        QStringLiteral("DOSSIER"));
     const QCommandLineOption httpOption(
         QStringLiteral("http"),
         QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
-                       "(par exemple 127.0.0.1:9300)."),
+                       "(par exemple 127.0.0.1:9300), à la place de config/config_http.ini."),
         QStringLiteral("ADRESSE:PORT"));
     parser.addOptions({helpOption, versionOption, dirOption, httpOption});
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -48,7 +52,17 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        const QString help = HelpText::format(
+            QStringLiteral("tpg300-logd [options]"),
+            QStringLiteral(
+                "Enregistreur TPG 300 sans fenêtre, pour un service systemd (tpg300-logd@NOM).\n"
+                "Il lit config/ dans le dossier de travail, démarre une campagne au lancement\n"
+                "et écrit les mêmes fichiers data/ que la fenêtre ; les lignes du Moniteur vont\n"
+                "sur la sortie standard, les erreurs sur la sortie d'erreur.\n"
+                "SIGTERM ou SIGINT : fin ; SIGHUP : relit les réglages et démarre une nouvelle\n"
+                "campagne."),
+            {helpOption, versionOption, dirOption, httpOption});
+        std::fputs(help.toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(versionOption)) {

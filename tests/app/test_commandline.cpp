@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The logger's command line, run as a program without any display: help,
 // version and mistakes answer at once, in French; a normal start outside a
-// login session does not warn about its runtime folder.
+// login session does not warn about its runtime folder. The other programs'
+// help in their own language: French for the service and the plot, English
+// for the simulator, a developer's tool.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +24,31 @@ QProcessEnvironment withoutDisplay()
     return environment;
 }
 
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runWithoutDisplay(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(withoutDisplay());
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Qt's own English texts, which a French help must not carry.
+const char *const englishTexts[] = {"Usage:", "Options:", "Arguments:", "Displays help on commandline options.",
+                                    "Displays help including Qt specific options.",
+                                    "Displays version information."};
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -31,6 +59,10 @@ private slots:
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
     void startsWithoutRuntimeWarning();
+    void helpInItsLanguage_data();
+    void helpInItsLanguage();
+    void mistakeInFrench_data();
+    void mistakeInFrench();
 };
 
 void TestCommandLine::answersWithoutDisplay_data()
@@ -115,6 +147,95 @@ void TestCommandLine::startsWithoutRuntimeWarning()
     QCOMPARE(folder.ownerId(), uint(geteuid()));
     QCOMPARE(folder.permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                   | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+}
+
+void TestCommandLine::helpInItsLanguage_data()
+{
+    QTest::addColumn<QString>("program");   // started by its full path
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("french");
+
+    const QList<std::pair<QString, bool>> programs = {
+        {QStringLiteral(TPG300_LOGGER_PATH), true},
+        {QStringLiteral(TPG300_LOGD_PATH), true},
+#ifdef TPG300_PLOT_PATH
+        {QStringLiteral(TPG300_PLOT_PATH), true},
+#endif
+        {QStringLiteral(TPG300_SIM_PATH), false},
+    };
+    for (const auto &[program, french] : programs) {
+        for (const QString &argument : {QStringLiteral("--help"), QStringLiteral("-h")})
+            QTest::addRow("%s %s", qPrintable(QFileInfo(program).fileName()), qPrintable(argument))
+                << program << argument << french;
+    }
+}
+
+void TestCommandLine::helpInItsLanguage()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QFETCH(bool, french);
+
+    const Run run = runWithoutDisplay(program, {argument});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QString help = QString::fromUtf8(run.out);
+    const QString name = QFileInfo(program).fileName();
+    if (!french) {
+        QVERIFY2(help.startsWith(QStringLiteral("Usage: ")), qPrintable(help));
+        QVERIFY2(!help.contains(QStringLiteral("Utilisation")) && !help.contains(QStringLiteral("Options :")),
+                 qPrintable(help));
+        return;
+    }
+    // The program by its name alone: this line becomes the manual page's synopsis.
+    QVERIFY2(help.startsWith(QStringLiteral("Utilisation : %1 ").arg(name)), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("\nOptions :\n")), qPrintable(help));
+    for (const char *english : englishTexts)
+        QVERIFY2(!help.contains(QLatin1String(english)), english);
+    QVERIFY2(!help.contains(QFileInfo(program).absolutePath()), qPrintable(help));
+    // Every option is there with a French description: -h and -v say what they do.
+    QVERIFY2(help.contains(QRegularExpression(QStringLiteral("\n  -h, --help +Affiche cette aide"))), qPrintable(help));
+    QVERIFY2(help.contains(QRegularExpression(QStringLiteral("\n  -v, --version +Affiche la version"))),
+             qPrintable(help));
+    // Wrapped for a terminal of 80 columns.
+    for (const QString &line : help.split(QLatin1Char('\n')))
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestCommandLine::mistakeInFrench_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");   // the start of standard error
+
+    QTest::newRow("tpg300-logd, unknown option")
+        << QStringLiteral(TPG300_LOGD_PATH) << QStringList{"--bogus"}
+        << QStringLiteral("tpg300-logd : Option inconnue");
+    QTest::newRow("tpg300-logd, value missing")
+        << QStringLiteral(TPG300_LOGD_PATH) << QStringList{"--dir"}
+        << QStringLiteral("tpg300-logd : Valeur manquante");
+    QTest::newRow("tpg300-logd, argument")
+        << QStringLiteral(TPG300_LOGD_PATH) << QStringList{"data"}
+        << QStringLiteral("tpg300-logd : argument inattendu : data");
+#ifdef TPG300_PLOT_PATH
+    QTest::newRow("tpg300-plot, unknown option")
+        << QStringLiteral(TPG300_PLOT_PATH) << QStringList{"--bogus"}
+        << QStringLiteral("tpg300-plot : Option inconnue");
+#endif
+}
+
+void TestCommandLine::mistakeInFrench()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+
+    const Run run = runWithoutDisplay(program, arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.startsWith(message), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("--help")), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -31,7 +31,10 @@ stubs() {
     if [ "${3:-}" = sudo ]; then
         printf '#!/bin/sh\necho "sudo $*" >>%s/log\nexec "$@"\n' "$work" >"$dir/sudo"
     fi
-    chmod +x "$dir"/*
+    # Only the stubs: chmod would follow the links to the system's own
+    # programs, which only root may change.
+    chmod +x "$dir"/id "$dir"/dpkg-query "$dir"/apt-get
+    [ "${3:-}" != sudo ] || chmod +x "$dir"/sudo
 }
 
 # run NAME UID [sudo]: setup.sh with those stubs; sets $status, $out, $log.

@@ -126,7 +126,7 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("-h") << "-h" << QByteArray("Affiche cette aide.");
+        QTest::newRow("-h") << "-h" << QByteArray("Affiche cette aide et quitte.");
         QTest::newRow("--help") << "--help" << QByteArray("Enregistre les mesures en CSV");
         QTest::newRow("-v") << "-v" << QByteArray("tpg300-plot " TPG300_VERSION "\n");
         QTest::newRow("--version") << "--version" << QByteArray("tpg300-plot " TPG300_VERSION "\n");
