@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "campaignrecorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -73,6 +75,25 @@ QDateTime CampaignRecorder::freeStart(const QDateTime &wanted) const
     while (taken(DataFiles::dataFileName(start)))
         start = start.addSecs(1);
     return start;
+}
+
+QStringList CampaignRecorder::removeStaleDrafts(const QString &directory)
+{
+    static const QRegularExpression draftName(
+        QStringLiteral("^data_TPG300_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt\\.[A-Za-z]{6}$"));
+    QStringList own;
+    for (const Journal &journal : journals) {
+        if (!journal.draft.isEmpty())
+            own << QFileInfo(journal.draft).absoluteFilePath();
+    }
+    QStringList removed;
+    for (const QFileInfo &entry : QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!draftName.match(entry.fileName()).hasMatch() || entry.isSymLink() || own.contains(entry.absoluteFilePath()))
+            continue;
+        if (QFile::remove(entry.filePath()))
+            removed << entry.fileName();
+    }
+    return removed;
 }
 
 void CampaignRecorder::addHeaderLine(const QString &line)

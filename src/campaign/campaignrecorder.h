@@ -68,6 +68,11 @@ public:
     // data file gets its name. The data line and the current-values file are
     // written at once when possible.
     void addReading(const QDateTime &measured, qint64 elapsedSeconds, const QStringList &pressures);
+    // Removes the temporary header files in `directory` that no campaign of
+    // this recorder is writing: what a logger killed during its start left
+    // there. Only for a directory this process holds (FolderClaim), where no
+    // other logger can be writing one. Returns the names removed.
+    QStringList removeStaleDrafts(const QString &directory = QStringLiteral("data"));
     // Tries again to write whatever waits; true when nothing waits any more.
     bool flush();
 

@@ -322,6 +322,9 @@ void CampaignEngine::runStartSequence()
         failStart();
         return;
     }
+    // data/ is ours now: a header left by a logger killed during its start
+    // (however recently) goes, so that it never outlives the next start.
+    recorder.removeStaleDrafts();
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};

@@ -108,6 +108,7 @@ private slots:
     void newCampaignTellsEndOfOpenEpisode();
     void cutShortStartLeavesNothing_data();
     void cutShortStartLeavesNothing();
+    void staleDraftsRemovedOwnKept();
     void sameSecondStartTakesNextSecond();
     void nameTakenMeanwhileNeverWrittenInto();
     void fullDisk_data();
@@ -384,6 +385,32 @@ void TestCampaignRecorder::cutShortStartLeavesNothing()
     if (!programEnds)
         expected = QStringList{QFileInfo(secondName).fileName(), "data_TPG300_current.txt"};
     QCOMPARE(QDir("data").entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+// What a logger killed a moment ago left goes, however new; the header this
+// recorder is writing and files that are not drafts stay.
+void TestCampaignRecorder::staleDraftsRemovedOwnKept()
+{
+    const QString killed = DataFiles::dataFileName(t0.addSecs(-1));
+    const QStringList others{"data_TPG300_current.txt.AbCdEf", QFileInfo(killed).fileName(), "notes.txt.AbCdEf",
+                             QFileInfo(killed).fileName() + ".AbCdE"};
+    for (const QString &name : QStringList{QFileInfo(killed).fileName() + ".KilLed"} + others) {
+        QFile file("data/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CampaignRecorder r;
+    Campaign c;
+    r.begin(fileName);
+    c.addHeader(r, 0, 3);
+    const QStringList own = drafts();
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(r.removeStaleDrafts(), QStringList{QFileInfo(killed).fileName() + ".KilLed"});
+    QCOMPARE(drafts(), own);
+    for (const QString &name : others)
+        QVERIFY2(QFile::exists("data/" + name), qPrintable(name));
+    c.addHeader(r, 3, 16);
+    c.read(r, 0);
+    QCOMPARE(bytes(fileName), c.file());
 }
 
 void TestCampaignRecorder::sameSecondStartTakesNextSecond()
