@@ -79,8 +79,7 @@ QDateTime CampaignRecorder::freeStart(const QDateTime &wanted) const
 
 QStringList CampaignRecorder::removeStaleDrafts(const QString &directory)
 {
-    static const QRegularExpression draftName(
-        QStringLiteral("^data_TPG300_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt\\.[A-Za-z]{6}$"));
+    static const QRegularExpression draftName(TextFile::temporaryNamePattern(TextFile::dataFileNamePattern()));
     QStringList own;
     for (const Journal &journal : journals) {
         if (!journal.draft.isEmpty())

@@ -93,6 +93,17 @@ QStringList ownFileNames()
             QStringLiteral("config_parametres.ini")};
 }
 
+QString dataFileNamePattern()
+{
+    return QStringLiteral("data_TPG300_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt");
+}
+
+QString temporaryNamePattern(const QString &namePattern)
+{
+    // The temporary's name is its file's name, a dot and six random letters.
+    return QStringLiteral("^(?:%1)\\.[A-Za-z]{6}$").arg(namePattern);
+}
+
 QString createTemporary(const QString &path)
 {
     // The same name shape as QSaveFile's temporaries, so that one clean-up
@@ -145,9 +156,8 @@ QStringList removeStrayTemporaries(const QString &directory, const QStringList &
     for (const QString &name : ownFileNames() + extraNames)
         names << QRegularExpression::escape(name);
     // A campaign's data file, whose header is written beside it first.
-    names << QStringLiteral("data_TPG300_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt");
-    // The temporary's name is its file's name, a dot and six random letters.
-    const QRegularExpression stray(QStringLiteral("^(?:%1)\\.[A-Za-z]{6}$").arg(names.join(u'|')));
+    names << dataFileNamePattern();
+    const QRegularExpression stray(temporaryNamePattern(names.join(u'|')));
 
     QStringList removed;
     const QDir dir(directory);

@@ -20,6 +20,11 @@ bool replace(const QString &path, const QString &content);
 // data_TPG300_current.txt, config_rs232.ini and config_parametres.ini.
 QStringList ownFileNames();
 
+// A campaign data file's name (data_TPG300_yyyy-MM-dd_HH-mm-ss.txt) as a
+// regular expression, and its temporaries' (that name, a dot, six letters).
+QString dataFileNamePattern();
+QString temporaryNamePattern(const QString &namePattern);
+
 // A new, empty temporary file beside `path` (same directory, so that it can be
 // given its final name on the same file system), named `path` + "." + six
 // ASCII letters and made with the usual permissions (0666 less the umask).
