@@ -1,17 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "campaignrecorder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRegularExpression>
 
 #include <algorithm>
 
 #include "datafiles.h"
+#include "textfile.h"
 
 CampaignRecorder::CampaignRecorder(QObject *parent)
     : QObject(parent)
     , currentValuesFile(QLatin1String(DataFiles::currentValuesFileName))
 {
+}
+
+CampaignRecorder::~CampaignRecorder()
+{
+    // A start cut short by the end of the program: its header never gets a name.
+    for (Journal &journal : journals) {
+        if (!journal.headerClosed)
+            discardDraft(journal);
+    }
 }
 
 void CampaignRecorder::setCurrentValuesFileName(const QString &fileName)
@@ -33,6 +45,13 @@ QString CampaignRecorder::dataFileName() const
 
 void CampaignRecorder::begin(const QString &dataFileName)
 {
+    // A start that never took its first reading has nothing worth a file.
+    for (Journal &journal : journals) {
+        if (!journal.headerClosed)
+            discardDraft(journal);
+    }
+    journals.erase(std::remove_if(journals.begin(), journals.end(), [](const Journal &j) { return !j.headerClosed; }),
+                   journals.end());
     // Earlier campaigns whose files are incomplete keep their place in front
     // of the new one.
     forgetFinishedCampaigns(journals.size());
@@ -42,6 +61,38 @@ void CampaignRecorder::begin(const QString &dataFileName)
     // The new campaign's Monitor starts empty: an episode still open is told
     // again, under the new file's name, at its next failed write.
     announced = false;
+}
+
+QDateTime CampaignRecorder::freeStart(const QDateTime &wanted) const
+{
+    const auto taken = [this](const QString &name) {
+        const QFileInfo file(name);
+        if (file.exists() || file.isSymLink())
+            return true;
+        return std::any_of(journals.begin(), journals.end(), [&](const Journal &j) { return j.fileName == name; });
+    };
+    QDateTime start = wanted;
+    while (taken(DataFiles::dataFileName(start)))
+        start = start.addSecs(1);
+    return start;
+}
+
+QStringList CampaignRecorder::removeStaleDrafts(const QString &directory)
+{
+    static const QRegularExpression draftName(TextFile::temporaryNamePattern(TextFile::dataFileNamePattern()));
+    QStringList own;
+    for (const Journal &journal : journals) {
+        if (!journal.draft.isEmpty())
+            own << QFileInfo(journal.draft).absoluteFilePath();
+    }
+    QStringList removed;
+    for (const QFileInfo &entry : QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!draftName.match(entry.fileName()).hasMatch() || entry.isSymLink() || own.contains(entry.absoluteFilePath()))
+            continue;
+        if (QFile::remove(entry.filePath()))
+            removed << entry.fileName();
+    }
+    return removed;
 }
 
 void CampaignRecorder::addHeaderLine(const QString &line)
@@ -75,16 +126,10 @@ void CampaignRecorder::addReading(const QDateTime &measured, qint64 elapsedSecon
 bool CampaignRecorder::flush()
 {
     bool failed = false;
-    // Two campaigns started within one second share a file: the later one's
-    // lines wait until the earlier one's are in.
-    QSet<QString> blocked;
     for (Journal &journal : journals) {
-        if (blocked.contains(journal.fileName))
-            continue;
         if (!writeJournal(journal)) {
             ++failures;
             failed = true;
-            blocked.insert(journal.fileName);
         }
     }
     forgetFinishedCampaigns(journals.size() - 1);
@@ -106,12 +151,42 @@ bool CampaignRecorder::writeJournal(Journal &journal)
     if (journal.complete())
         return true;
     // A file we wrote to that is gone (removed, or its directory replaced)
-    // starts again with the header, like any file created late.
-    if (journal.knownSize > 0 && !QFileInfo::exists(journal.fileName)) {
+    // starts again with the header, like any file created late; so does a
+    // draft that went away.
+    const QString written = journal.named ? journal.fileName : journal.draft;
+    if (!written.isEmpty() && !QFileInfo::exists(written)) {
+        journal.named = false;
+        journal.draft.clear();
         journal.headerWritten = 0;
         journal.knownSize = -1;
     }
-    DataFiles::DataFile file(journal.fileName);
+    if (journal.named)
+        return writeLines(journal, journal.fileName);
+
+    if (journal.draft.isEmpty()) {
+        journal.draft = TextFile::createTemporary(journal.fileName);
+        if (journal.draft.isEmpty())
+            return false;
+        journal.headerWritten = 0;
+        journal.knownSize = 0;
+    }
+    if (!writeLines(journal, journal.draft))
+        return false;
+    if (!journal.headerClosed)
+        return true;
+    // The header is whole and synced: now, and only now, the file has its name.
+    if (TextFile::publish(journal.draft, journal.fileName) != TextFile::PublishResult::Published)
+        return false;
+    journal.draft.clear();
+    journal.named = true;
+    return true;
+}
+
+bool CampaignRecorder::writeLines(Journal &journal, const QString &path)
+{
+    if (journal.headerWritten == journal.header.size() && journal.lines.empty())
+        return true;
+    DataFiles::DataFile file(path);
     if (!file.isOpen())
         return false;
     // A line that failed and could not be taken back (the truncation refused
@@ -140,6 +215,13 @@ bool CampaignRecorder::writeJournal(Journal &journal)
     pendingCount -= int(lines);
     journal.knownSize = file.size();
     return written;
+}
+
+void CampaignRecorder::discardDraft(Journal &journal)
+{
+    if (!journal.draft.isEmpty())
+        QFile::remove(journal.draft);
+    journal.draft.clear();
 }
 
 void CampaignRecorder::forgetFinishedCampaigns(std::size_t earlierThan)

@@ -13,10 +13,15 @@
 // reading is lost to the disk. Every line is written whole and synced; what
 // cannot be written (no data directory, one not writable, a full disk) waits
 // in memory, in order, and goes to the file before the next line as soon as
-// writing works again. A data file that could only be created late begins with
-// the campaign's whole header, exactly as if it had been there from the start.
-// The current-values file gets only the latest reading: an older one is never
-// written after a newer one was taken.
+// writing works again.
+//
+// A data file appears only with its whole header: the header lines go to a
+// temporary file beside it, which gets the data file's name with the first
+// reading, and only if no file has that name yet (an existing file is never
+// replaced or appended to). A data file that could only be created late
+// begins with the campaign's whole header, exactly as if it had been there
+// from the start. The current-values file gets only the latest reading: an
+// older one is never written after a newer one was taken.
 //
 // The waiting data lines are bounded (backlogLimit(), all campaigns together);
 // beyond it the oldest reading is dropped and counted. Header lines are never
@@ -24,7 +29,8 @@
 //
 // A new begin() while lines of the previous campaign still wait keeps them:
 // they are written into that campaign's own file, at each attempt before the
-// new campaign's lines, until they are all in.
+// new campaign's lines, until they are all in. A campaign that never got its
+// first reading (its start was cut short) leaves nothing behind.
 //
 // Widget-free, single-threaded: call it from one thread only.
 class CampaignRecorder : public QObject
@@ -35,6 +41,7 @@ public:
     static constexpr int defaultBacklogLimit = 100000;
 
     explicit CampaignRecorder(QObject *parent = nullptr);
+    ~CampaignRecorder() override;
 
     // Where the current-values file goes (by default data/data_TPG300_current.txt).
     void setCurrentValuesFileName(const QString &fileName);
@@ -48,12 +55,24 @@ public:
     // empty), or, when the next write works, its end is told with the readings
     // lost since it began.
     void begin(const QString &dataFileName);
-    // The next header line (1 to 16), written at once when possible.
+    // The first start instant from `wanted` on, in whole seconds, whose data
+    // file name is free: no such file in its directory and no campaign of
+    // this recorder using it. A start in the same second as the last one
+    // thus becomes the next second.
+    QDateTime freeStart(const QDateTime &wanted) const;
+    // The next header line (1 to 16), written at once to the temporary file
+    // when possible.
     void addHeaderLine(const QString &line);
     // A reading: the start's (elapsed 0) then one per cycle. Before the first
-    // one the two empty lines and the column header close the header. The data
-    // line and the current-values file are written at once when possible.
+    // one the two empty lines and the column header close the header, and the
+    // data file gets its name. The data line and the current-values file are
+    // written at once when possible.
     void addReading(const QDateTime &measured, qint64 elapsedSeconds, const QStringList &pressures);
+    // Removes the temporary header files in `directory` that no campaign of
+    // this recorder is writing: what a logger killed during its start left
+    // there. Only for a directory this process holds (FolderClaim), where no
+    // other logger can be writing one. Returns the names removed.
+    QStringList removeStaleDrafts(const QString &directory = QStringLiteral("data"));
     // Tries again to write whatever waits; true when nothing waits any more.
     bool flush();
 
@@ -80,15 +99,19 @@ private:
     {
         QString fileName;
         QStringList header;     // all of it, for a file that has to be started again
-        int headerWritten = 0;  // how many header lines are in the file
+        int headerWritten = 0;  // how many header lines are in the file (or its draft)
         bool headerClosed = false;
         std::deque<QString> lines; // data lines not yet in the file, oldest first
-        qint64 knownSize = -1;  // the file's size after our last confirmed write
+        QString draft;          // the temporary file before the data file has its name
+        bool named = false;     // the data file exists under fileName, header whole
+        qint64 knownSize = -1;  // the file's (or draft's) size after our last confirmed write
 
-        bool complete() const { return headerWritten == header.size() && lines.empty(); }
+        bool complete() const { return named && headerWritten == header.size() && lines.empty(); }
     };
 
     bool writeJournal(Journal &journal);
+    bool writeLines(Journal &journal, const QString &path);
+    static void discardDraft(Journal &journal);
     void forgetFinishedCampaigns(std::size_t earlierThan);
     void dropOldest();
     void reportEpisode(bool failed);

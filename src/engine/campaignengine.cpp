@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "campaignengine.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 
 #include "datafiles.h"
@@ -31,6 +32,9 @@ CampaignEngine::CampaignEngine(QObject *parent)
     : QObject(parent)
     , now([] { return QDateTime::currentDateTime(); })
 {
+    QElapsedTimer monotonicClock; // CLOCK_MONOTONIC on Linux
+    monotonicClock.start();
+    monotonic = [monotonicClock] { return monotonicClock.elapsed(); };
     // What an interrupted write of an earlier run left behind.
     TextFile::removeStrayTemporaries(QStringLiteral("data"));
     TextFile::removeStrayTemporaries(QStringLiteral("config"));
@@ -90,6 +94,11 @@ void CampaignEngine::setClock(std::function<QDateTime()> clock)
     now = std::move(clock);
 }
 
+void CampaignEngine::setMonotonicClock(std::function<qint64()> clock)
+{
+    monotonic = std::move(clock);
+}
+
 void CampaignEngine::stopPacing()
 {
     renderThread.state = RenderThread::Idle;
@@ -145,6 +154,24 @@ void CampaignEngine::runDeferred()
 void CampaignEngine::reportEvent(const QString &text)
 {
     emit monitorLine(DataFiles::displayStamp(now()) + monitorArrow + text);
+}
+
+void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
+{
+    // NTP or an operator set the clock: the moments jump, the elapsed time
+    // does not. Small drifts (slewing, the time between the two reads) are no event.
+    if (lastWall.isValid()) {
+        const qint64 stepMs = lastWall.msecsTo(wall) - (monotonicMs - lastMonotonicMs);
+        if (qAbs(stepMs) > clockStepMs) {
+            const qint64 seconds = qRound64(double(stepMs) / 1000.0);
+            emit monitorLine(DataFiles::displayStamp(wall) + monitorArrow
+                             + QStringLiteral("Horloge du système décalée de %1%2 s")
+                                   .arg(seconds > 0 ? QStringLiteral("+") : QString())
+                                   .arg(seconds));
+        }
+    }
+    lastWall = wall;
+    lastMonotonicMs = monotonicMs;
 }
 
 // ---- The line ----
@@ -295,6 +322,9 @@ void CampaignEngine::runStartSequence()
         failStart();
         return;
     }
+    // data/ is ours now: a header left by a logger killed during its start
+    // (however recently) goes, so that it never outlives the next start.
+    recorder.removeStaleDrafts();
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
@@ -311,8 +341,16 @@ void CampaignEngine::runStartSequence()
     silentEpisode = false;
 
     // One start instant for every date and time the start shows or writes.
-    const QDateTime t = now();
+    // The data file is never shared: a start in a second whose file exists
+    // (the previous start came in the same second) starts in the next free
+    // one, its name, header, fields and elapsed time alike.
+    const QDateTime wall = now();
+    const qint64 startMs = monotonic();
+    const QDateTime t = recorder.freeStart(wall);
     campaignStart = t;
+    campaignStartMs = startMs + wall.msecsTo(t);
+    lastWall = QDateTime();
+    noteClock(wall, startMs);
     campaignFile = DataFiles::dataFileName(t);
     running = true;
     emit campaignStarted(t, campaignFile);
@@ -368,7 +406,11 @@ void CampaignEngine::runCycle()
     emit cycleBegun(cycles);
 
     const QDateTime m = now();
-    const qint64 elapsed = campaignStart.secsTo(m);
+    const qint64 mMs = monotonic();
+    noteClock(m, mMs);
+    // True seconds since the start, whatever the wall clock did meanwhile;
+    // never before the start's own line (a start moved to a later second).
+    const qint64 elapsed = qMax<qint64>(0, (mMs - campaignStartMs) / 1000);
 
     // All four are read before anything is shown.
     QStringList pressures;

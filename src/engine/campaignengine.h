@@ -47,6 +47,12 @@ public:
     void setPortSettingsSource(std::function<PortSettings()> source);
     void setDelaySource(std::function<qint64()> source);
     void setClock(std::function<QDateTime()> clock);
+    // Milliseconds on a clock that no change of the wall clock moves (by
+    // default CLOCK_MONOTONIC): the elapsed time counts on it, and a wall
+    // clock that moved against it by more than clockStepMs between two
+    // readings is one Monitor event.
+    void setMonotonicClock(std::function<qint64()> clock);
+    static constexpr qint64 clockStepMs = 2000;
 
     // "Démarrage": a new campaign in place of the running one. Held back while
     // a start or a cycle is in progress, and run right after it.
@@ -107,6 +113,8 @@ private:
     void runDeferred();
     // An event line on the Monitor, prefixed by its moment.
     void reportEvent(const QString &text);
+    // Tells a step of the wall clock since the previous reading of the campaign.
+    void noteClock(const QDateTime &wall, qint64 monotonicMs);
     void noteTransaction(SerialLink::WaitOutcome outcome);
     void dropLostPort();
     void reconnectLostPort();
@@ -119,6 +127,7 @@ private:
     std::function<PortSettings()> portSettings;
     std::function<qint64()> delaySource;
     std::function<QDateTime()> now;
+    std::function<qint64()> monotonic;
 
     std::unique_ptr<QSerialPort> serialPort;
     SequenceGuard sequences;
@@ -133,7 +142,11 @@ private:
     bool quitSeen = false;
 
     QDateTime campaignStart;
+    qint64 campaignStartMs = 0; // campaignStart on the monotonic clock
     QString campaignFile;
+    // Both clocks at the campaign's latest reading, to see the wall clock step.
+    QDateTime lastWall;
+    qint64 lastMonotonicMs = 0;
     int cycles = 0;
     bool running = false;
     QString unit;

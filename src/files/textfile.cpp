@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,6 +93,56 @@ QStringList ownFileNames()
             QStringLiteral("config_parametres.ini")};
 }
 
+QString dataFileNamePattern()
+{
+    return QStringLiteral("data_TPG300_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.txt");
+}
+
+QString temporaryNamePattern(const QString &namePattern)
+{
+    // The temporary's name is its file's name, a dot and six random letters.
+    return QStringLiteral("^(?:%1)\\.[A-Za-z]{6}$").arg(namePattern);
+}
+
+QString createTemporary(const QString &path)
+{
+    // The same name shape as QSaveFile's temporaries, so that one clean-up
+    // takes both; made here because QTemporaryFile would give the file 0600.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = path + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(52)]);
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return QString();
+}
+
+PublishResult publish(const QString &temporary, const QString &path)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(path);
+    bool published = ::link(from.constData(), to.constData()) == 0;
+    if (published) {
+        ::unlink(from.constData());
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EMLINK) {
+        // No hard links here (FAT, some network file systems): a rename that
+        // refuses to replace does the same in one step.
+        published = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    }
+    if (!published)
+        return errno == EEXIST ? PublishResult::NameTaken : PublishResult::Failed;
+    // The name itself must survive a power cut; the content was synced before.
+    syncDirectory(QFileInfo(path).absolutePath());
+    return PublishResult::Published;
+}
+
 QDateTime processStartTime()
 {
     static const QDateTime start = readProcessStartTime();
@@ -103,8 +155,9 @@ QStringList removeStrayTemporaries(const QString &directory, const QStringList &
     QStringList names;
     for (const QString &name : ownFileNames() + extraNames)
         names << QRegularExpression::escape(name);
-    // The temporary's name is its file's name, a dot and six random letters.
-    const QRegularExpression stray(QStringLiteral("^(?:%1)\\.[A-Za-z]{6}$").arg(names.join(u'|')));
+    // A campaign's data file, whose header is written beside it first.
+    names << dataFileNamePattern();
+    const QRegularExpression stray(temporaryNamePattern(names.join(u'|')));
 
     QStringList removed;
     const QDir dir(directory);

@@ -20,11 +20,36 @@ bool replace(const QString &path, const QString &content);
 // data_TPG300_current.txt, config_rs232.ini and config_parametres.ini.
 QStringList ownFileNames();
 
+// A campaign data file's name (data_TPG300_yyyy-MM-dd_HH-mm-ss.txt) as a
+// regular expression, and its temporaries' (that name, a dot, six letters).
+QString dataFileNamePattern();
+QString temporaryNamePattern(const QString &namePattern);
+
+// A new, empty temporary file beside `path` (same directory, so that it can be
+// given its final name on the same file system), named `path` + "." + six
+// ASCII letters and made with the usual permissions (0666 less the umask).
+// Returns its path, or an empty string when it cannot be made.
+QString createTemporary(const QString &path);
+
+enum class PublishResult {
+    Published, // `temporary` now has the name `path`; the temporary name is gone
+    NameTaken, // a file already has that name: nothing was changed
+    Failed,    // anything else (no directory, a read-only file system)
+};
+// Gives the synced `temporary` the name `path` only if no file has it yet: a
+// hard link, then the temporary name removed (or a rename that refuses to
+// replace, where the file system has no hard links), and the directory synced.
+// An existing file is never replaced or appended to. A process killed half
+// way leaves the temporary name beside the new file, which
+// removeStrayTemporaries() takes at the next start.
+PublishResult publish(const QString &temporary, const QString &path);
+
 // The moment this process started, as the kernel recorded it (to 10 ms).
 QDateTime processStartTime();
 
-// Removes what an interrupted replace() leaves in `directory`: a regular file
-// named NAME + "." + six ASCII letters, NAME one of ownFileNames() or
+// Removes what an interrupted replace() or publish() leaves in `directory`: a
+// regular file named NAME + "." + six ASCII letters, NAME one of ownFileNames(),
+// a campaign data file's name (data_TPG300_yyyy-MM-dd_HH-mm-ss.txt) or one of
 // `extraNames`, whose content and metadata both date from before `olderThan`
 // (by default the start of this process, so that a temporary another running
 // program is writing at this moment is never taken). Returns the names removed.

@@ -18,6 +18,16 @@ class TestCampaign : public QObject
 
 private:
     std::unique_ptr<CampaignFixture> f;
+    // The engine's clocks, for the tests that set them.
+    QDateTime wall;
+    qint64 monotonic = 0;
+    void useTestClocks(const QDateTime &startWall)
+    {
+        wall = startWall;
+        monotonic = 1000;
+        f->window->engine.setClock([this] { return wall; });
+        f->window->engine.setMonotonicClock([this] { return monotonic; });
+    }
 
     // The start instant as the header's first line gives it.
     static QDateTime startOf(const QStringList &lines)
@@ -176,12 +186,14 @@ void TestCampaign::startAtLineSpeed()
 
 void TestCampaign::cyclesAppend()
 {
+    useTestClocks(QDateTime(QDate(2026, 12, 31), QTime(9, 0, 0, 600)));
     f->clickStart();
     TPG300 &w = *f->window;
     f->sim->setValue("PA1", "0,9.8765E-03");
     qint64 previous = 0;
     for (int n = 1; n <= 3; ++n) {
-        QTest::qWait(1100);
+        wall = wall.addMSecs(7000);
+        monotonic += 7000;
         w.runMeasurementCycle();
         QCOMPARE(w.lineEdit_1_8->text(), QString::number(n));
         QCOMPARE(w.lineEdit_1_1->text(), QString("9.8765E-03"));
@@ -192,9 +204,8 @@ void TestCampaign::cyclesAppend()
         const qint64 elapsed = fields[1].toLongLong();
         QVERIFY2(elapsed > previous, qPrintable(lines.last()));
         previous = elapsed;
-        // Whole seconds between the two instants; the line shows only whole seconds of each.
-        const qint64 shown = w.startTime.secsTo(QDateTime::fromString(fields[0], "dd/MM/yyyy HH:mm:ss"));
-        QVERIFY2(qAbs(elapsed - shown) <= 1, qPrintable(lines.last()));
+        QCOMPARE(elapsed, 7 * n);
+        QCOMPARE(fields[0], wall.toString("dd/MM/yyyy HH:mm:ss"));
         QCOMPARE(fields.mid(2), QStringList({"9.8765E-03", "5.0000E-05", "Underrange", "No hardware"}));
         QCOMPARE(w.lineEdit_1_7->text(),
                  QDateTime::fromString(fields[0], "dd/MM/yyyy HH:mm:ss").toString("dd/MM/yyyy - HH:mm:ss"));
@@ -282,8 +293,7 @@ void TestCampaign::secondStart()
     TPG300 &w = *f->window;
     const QString first = w.dataFileName;
     w.runMeasurementCycle();
-    QTest::qWait(1100);
-    f->clickStart();
+    f->clickStart(); // a new file, in the same second or not
     const QString second = w.dataFileName;
     QVERIFY(first != second);
     QCOMPARE(f->monitorLines().size(), 17);
@@ -300,22 +310,27 @@ void TestCampaign::secondStart()
 void TestCampaign::twoStartsInOneSecond()
 {
     TPG300 &w = *f->window;
-    // Two starts take well under a second; try again if they straddle a second.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        QDir("data").removeRecursively();
-        QDir().mkdir("data");
-        f->clickStart();
-        const QString first = w.dataFileName;
-        f->clickStart();
-        if (w.dataFileName != first)
-            continue;
-        const QStringList lines = CampaignFixture::fileLines(first);
-        QCOMPARE(lines.size(), 40);
-        QVERIFY(lines[20].startsWith(QString::fromUtf8("Date et heure de départ : ")));
-        QCOMPARE(lines.mid(20), lines.mid(0, 20));
-        return;
+    useTestClocks(QDateTime(QDate(2026, 12, 31), QTime(9, 0, 0, 100)));
+    f->clickStart();
+    const QString first = w.dataFileName;
+    f->clickStart();
+    const QString second = w.dataFileName;
+    // Each campaign its own file; the second starts in the next second, and
+    // the window, the header and the name all say so.
+    QCOMPARE(first, QString("data/data_TPG300_2026-12-31_09-00-00.txt"));
+    QCOMPARE(second, QString("data/data_TPG300_2026-12-31_09-00-01.txt"));
+    QCOMPARE(w.startTime, wall.addSecs(1));
+    QCOMPARE(w.lineEdit_1_5->text(), QString("31/12/2026"));
+    QCOMPARE(w.lineEdit_1_6->text(), QString("09:00:01"));
+    QVERIFY(w.textEdit_1_1->toPlainText().endsWith("./" + second + "\n./data/data_TPG300_current.txt"));
+    QCOMPARE(f->monitorLines()[1], QString::fromUtf8("Date et heure de départ ==> 31/12/2026 - 09:00:01"));
+    for (const QString &name : {first, second}) {
+        const QStringList lines = CampaignFixture::fileLines(name);
+        QCOMPARE(lines.size(), 20);
+        QCOMPARE(lines.filter(QString::fromUtf8("Date et heure de départ : ")).size(), 1);
+        QCOMPARE(startOf(lines).toString("HH-mm-ss"), name.section('_', -1).section('.', 0, 0));
+        QCOMPARE(lines[19].section('\t', 0, 1), startOf(lines).toString("dd/MM/yyyy HH:mm:ss") + "\t0");
     }
-    QSKIP("every pair of starts straddled a second on this machine");
 }
 
 void TestCampaign::noDataDirectory()

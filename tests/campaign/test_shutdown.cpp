@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window ends the program promptly, whatever the campaign is doing,
-// and leaves no made-up values in the data file. Its own executable: once the
+// and leaves no made-up values and no header cut short. Its own executable: once the
 // application has quit, no event loop of this process waits any more.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,8 +33,12 @@ void TestShutDown::closeDuringTransaction()
     QVERIFY(sinceClose.isValid());
     QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
 
-    // Whatever reached the file is what the controller said, line for line.
-    const QStringList lines = CampaignFixture::fileLines(f.window->dataFileName);
+    // The start never ended: no data file. Its header so far waits in a
+    // temporary file, line for line what the controller said.
+    QVERIFY(!QFile::exists(f.window->dataFileName));
+    const QStringList drafts = QDir("data").entryList({QFileInfo(f.window->dataFileName).fileName() + ".??????"});
+    QCOMPARE(drafts.size(), 1);
+    const QStringList lines = CampaignFixture::fileLines("data/" + drafts.first());
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines.size() < 16);
     QCOMPARE(lines.mid(1), CampaignFixture::parameterLines(" : ").mid(0, lines.size() - 1));
@@ -44,6 +48,9 @@ void TestShutDown::closeDuringTransaction()
     destroying.start();
     f.window.reset();
     QVERIFY(destroying.elapsed() < 1000);
+    // ...and goes with the program.
+    QCOMPARE(f.dataFiles(), QStringList());
+    QCOMPARE(QDir("data").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestShutDown)

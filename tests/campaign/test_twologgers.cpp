@@ -53,7 +53,7 @@ void TestTwoLoggers::secondLoggerRefused()
     // A logger killed outright leaves no claim behind.
     ::kill(pid_t(first.processId()), SIGKILL);
     QVERIFY(first.waitForFinished());
-    QTest::qWait(1100); // a new second, so a new file
+    // A new file, in the same second or not.
     f.clickStart();
     QCOMPARE(f.monitorLines().size(), 17);
     QCOMPARE(f.dataFiles().size(), 2);

@@ -21,6 +21,7 @@ struct LogdFixture {
     std::unique_ptr<ControllerSim> sim;
     QProcess logd;
     QByteArray out; // everything the daemon printed on standard output
+    bool listening = false;
 
     QString linkPath() const { return ttyDir.filePath("ttyTPG300"); }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -47,8 +48,11 @@ struct LogdFixture {
     bool startLogd(const QStringList &extra = {}, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         logd.setProcessEnvironment(env);
-        QObject::connect(&logd, &QProcess::readyReadStandardOutput, &logd,
-                         [this] { out += logd.readAllStandardOutput(); });
+        if (!listening) { // once, however often the daemon is started again
+            QObject::connect(&logd, &QProcess::readyReadStandardOutput, &logd,
+                             [this] { out += logd.readAllStandardOutput(); });
+            listening = true;
+        }
         logd.start(TPG300_LOGD_PROGRAM, QStringList{"--dir", dir.path()} + extra);
         return logd.waitForStarted(5000);
     }
@@ -98,6 +102,14 @@ struct LogdFixture {
             QTest::qWait(50);
         }
         return true;
+    }
+    // Ends the daemon at once, as a crash or a power cut would.
+    bool killLogd()
+    {
+        if (logd.state() == QProcess::NotRunning)
+            return false;
+        logd.kill();
+        return logd.waitForFinished(5000);
     }
     ~LogdFixture()
     {

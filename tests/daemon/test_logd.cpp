@@ -92,7 +92,7 @@ void TestLogd::hangUpStartsNewCampaign()
     QVERIFY(f.startSim());
     QVERIFY(f.startLogd());
     QVERIFY(f.waitForLines(20, 10000));
-    QTest::qWait(1100); // a new second, so a new file name
+    // In the same second or not, the new campaign gets a file of its own.
     // The new settings take effect: another delay, read at the new start.
     QVERIFY(f.write("config/config_parametres.ini", "5"));
     ::kill(pid_t(f.logd.processId()), SIGHUP);

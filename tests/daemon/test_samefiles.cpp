@@ -56,8 +56,13 @@ void TestSameFiles::windowAndDaemonAgree()
     QCOMPARE(daemonCurrent.size(), 5);
     QCOMPARE(daemonCurrent.mid(1), windowCurrent.mid(1));
     QCOMPARE(daemonCurrent[0].section('\t', 0, 1), windowCurrent[0].section('\t', 0, 1));
-    // And the window's Monitor is the daemon's standard output, moments aside.
-    QCOMPARE(d.monitorLines().mid(0, 17), w.monitorLines());
+    // And the window's Monitor is the daemon's standard output, moments aside
+    // (the two starts may fall in different seconds).
+    const auto withoutStart = [](QStringList lines) {
+        lines[1] = lines[1].section(" ==> ", 0, 0);
+        return lines;
+    };
+    QCOMPARE(withoutStart(d.monitorLines().mid(0, 17)), withoutStart(w.monitorLines()));
 }
 
 QTEST_MAIN(TestSameFiles)

@@ -42,6 +42,16 @@ private:
     std::unique_ptr<CampaignEngine> engine;
     std::atomic<qint64> delayMs{60000};
     QStringList monitor;
+    // The engine's clocks, for the tests that set them.
+    QDateTime wall;
+    qint64 monotonic = 0;
+    void useTestClocks(const QDateTime &startWall, qint64 startMonotonic)
+    {
+        wall = startWall;
+        monotonic = startMonotonic;
+        engine->setClock([this] { return wall; });
+        engine->setMonotonicClock([this] { return monotonic; });
+    }
 
     // The events only: Monitor lines that carry a moment.
     QStringList events() const
@@ -73,6 +83,8 @@ private slots:
     void alarmsOnTheMonitorOnly();
     void delayChange_data();
     void delayChange();
+    void wallClockSteps();
+    void sameSecondStarts();
 };
 
 void TestEngine::init()
@@ -240,6 +252,92 @@ void TestEngine::delayChange()
     const qint64 at = sinceStart.elapsed();
     QVERIFY2(at >= after - 100, qPrintable(QString::number(at)));
     QVERIFY2(at < after + 1500, qPrintable(QString::number(at)));
+}
+
+// The wall clock set back and forth during a campaign (NTP, an operator)
+// while the monotonic clock runs on: 5 s between readings on the latter.
+void TestEngine::wallClockSteps()
+{
+    useTestClocks(QDateTime(QDate(2026, 12, 31), QTime(14, 0, 0, 250)), 7000123);
+    engine->start();
+    const QDateTime start = wall;
+    QCOMPARE(engine->startTime(), start);
+
+    struct Step {
+        qint64 wallMs; // how far the wall clock moves against the monotonic one
+        const char *event;
+    };
+    const Step steps[] = {
+        {0, nullptr},
+        {-3600000, "Horloge du système décalée de -3600 s"},
+        {0, nullptr},
+        {1900, nullptr},  // a drift, or a slow read of the clocks
+        {-2000, nullptr}, // the bound itself
+        {3600400, "Horloge du système décalée de +3600 s"},
+        {-2600, "Horloge du système décalée de -3 s"},
+        {-1999, nullptr},
+    };
+    QStringList expectedEvents;
+    qint64 previousElapsed = 0;
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        monotonic += 5000;
+        wall = wall.addMSecs(5000 + steps[i].wallMs);
+        if (steps[i].event)
+            expectedEvents << QString::fromUtf8(steps[i].event);
+        cycles(1);
+        const QStringList fields = fileLines(engine->dataFileName()).last().split('\t');
+        // The moment is the wall clock as read; the elapsed time the true one.
+        QCOMPARE(fields[0], wall.toString("dd/MM/yyyy HH:mm:ss"));
+        QCOMPARE(fields[1].toLongLong(), 5 * (i + 1));
+        QVERIFY(fields[1].toLongLong() > previousElapsed);
+        previousElapsed = fields[1].toLongLong();
+        QCOMPARE(events(), expectedEvents);
+        if (steps[i].event)
+            QCOMPARE(monitor.last(), wall.toString("dd/MM/yyyy - HH:mm:ss") + " ==> " + expectedEvents.last());
+    }
+    // Start plus elapsed stays the true instant of each reading.
+    QCOMPARE(start.addSecs(previousElapsed).toString("HH:mm:ss"), QString("14:00:40"));
+    // A new campaign measures from its own start: no event for the steps before it.
+    wall = wall.addSecs(-600);
+    engine->start();
+    QCOMPARE(events(), QStringList());
+}
+
+// Starts in one second of the wall clock: each campaign its own file, in the
+// next free second, and everything the start shows or writes agrees with it.
+void TestEngine::sameSecondStarts()
+{
+    useTestClocks(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 900)), 1000);
+    QList<QPair<QDateTime, QString>> started;
+    connect(engine.get(), &CampaignEngine::campaignStarted, this,
+            [&](const QDateTime &t, const QString &name) { started << qMakePair(t, name); });
+    for (int i = 0; i < 3; ++i)
+        engine->start();
+
+    const QStringList names{"data/data_TPG300_2026-12-31_23-59-59.txt", "data/data_TPG300_2027-01-01_00-00-00.txt",
+                            "data/data_TPG300_2027-01-01_00-00-01.txt"};
+    QCOMPARE(started.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime t = wall.addSecs(i);
+        QCOMPARE(started[i].first, t);
+        QCOMPARE(started[i].second, names[i]);
+        const QStringList lines = fileLines(names[i]);
+        QCOMPARE(lines.size(), 20);
+        QCOMPARE(lines[0], "Date et heure de départ : " + t.toString("dd/MM/yyyy - HH:mm:ss"));
+        QCOMPARE(lines[19].section('\t', 0, 1), t.toString("dd/MM/yyyy HH:mm:ss") + "\t0");
+    }
+    QCOMPARE(monitor[1], "Date et heure de départ ==> " + wall.addSecs(2).toString("dd/MM/yyyy - HH:mm:ss"));
+    QCOMPARE(engine->status().start, wall.addSecs(2));
+    QCOMPARE(engine->dataFileName(), names[2]);
+    // The elapsed time counts from the start as written: 5 s later on both
+    // clocks is 3 s after a start put 2 s ahead.
+    wall = wall.addSecs(5);
+    monotonic += 5000;
+    cycles(1);
+    QCOMPARE(fileLines(names[2]).last().section('\t', 0, 1), "01/01/2027 00:00:04\t3");
+    const QStringList entries = QDir("data").entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(entries, (QStringList{"data_TPG300_2026-12-31_23-59-59.txt", "data_TPG300_2027-01-01_00-00-00.txt",
+                                   "data_TPG300_2027-01-01_00-00-01.txt", "data_TPG300_current.txt"}));
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The campaign recorder: every line of a campaign reaches its file, whole and
 // once, through a missing, read-only or full data directory, and the episode
-// is told in exactly two events.
+// is told in exactly two events. A data file appears only with its whole
+// header, and never goes into a file that is already there.
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -26,6 +27,18 @@ QByteArray bytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The temporary files beside the data file `name` (its header before it has its name).
+QStringList drafts(const QString &name = fileName)
+{
+    return QDir("data").entryList({QFileInfo(name).fileName() + ".??????"}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray draftBytes(const QString &name = fileName)
+{
+    const QStringList found = drafts(name);
+    return found.size() == 1 ? bytes("data/" + found.first()) : QByteArray("<no single draft>");
 }
 
 QStringList pressures(int i)
@@ -93,7 +106,11 @@ private slots:
     void fileRemovedStartsAgainWithHeader();
     void newCampaignWhileBacklogWaits();
     void newCampaignTellsEndOfOpenEpisode();
-    void sameSecondCampaignsShareFile();
+    void cutShortStartLeavesNothing_data();
+    void cutShortStartLeavesNothing();
+    void staleDraftsRemovedOwnKept();
+    void sameSecondStartTakesNextSecond();
+    void nameTakenMeanwhileNeverWrittenInto();
     void fullDisk_data();
     void fullDisk();
     void readOnlyDataDirectory();
@@ -119,10 +136,12 @@ void TestCampaignRecorder::healthyCampaignWritesAtOnce()
     Campaign c;
     r.begin(fileName);
     QCOMPARE(r.dataFileName(), fileName);
-    // The header grows line by line while the start runs.
+    // The header grows line by line in a temporary file while the start runs;
+    // the data file itself does not exist yet.
     for (int i = 0; i < c.header.size(); ++i) {
         r.addHeaderLine(c.header[i]);
-        QCOMPARE(bytes(fileName).count('\n'), i + 1);
+        QCOMPARE(draftBytes().count('\n'), i + 1);
+        QVERIFY(!QFile::exists(fileName));
     }
     QVERIFY(!QFile::exists(currentName));
     for (int i = 0; i < 4; ++i) {
@@ -327,25 +346,123 @@ void TestCampaignRecorder::newCampaignTellsEndOfOpenEpisode()
     r.begin(secondName);
     r.addHeaderLine("Date et heure");
     QCOMPARE(bytes(fileName), first.file(3));
-    QCOMPARE(bytes(secondName), QByteArray("Date et heure\n"));
+    QCOMPARE(draftBytes(secondName), QByteArray("Date et heure\n"));
     QCOMPARE(events.size(), 2);
     QCOMPARE(events[1][0].toString(),
              QString::fromUtf8("Enregistrement r\xc3\xa9tabli : ./") + secondName + " (3 mesures perdues)");
     QCOMPARE(r.droppedReadings(), 3);
 }
 
-void TestCampaignRecorder::sameSecondCampaignsShareFile()
+void TestCampaignRecorder::cutShortStartLeavesNothing_data()
 {
+    QTest::addColumn<bool>("programEnds");
+    QTest::newRow("the next start") << false;
+    QTest::newRow("the end of the program") << true;
+}
+
+// A start that ends before its first reading (the program quits, or a start
+// comes in its place) leaves neither a data file nor a temporary.
+void TestCampaignRecorder::cutShortStartLeavesNothing()
+{
+    QFETCH(bool, programEnds);
+    const QString secondName = DataFiles::dataFileName(t0.addSecs(60));
+    {
+        CampaignRecorder r;
+        Campaign c;
+        r.begin(fileName);
+        c.addHeader(r, 0, 9);
+        QCOMPARE(drafts().size(), 1);
+        if (!programEnds) {
+            r.begin(secondName);
+            r.addHeaderLine("Date et heure");
+            QCOMPARE(drafts(), QStringList());
+            QCOMPARE(drafts(secondName).size(), 1);
+            r.addReading(t0.addSecs(60), 0, pressures(0));
+            QCOMPARE(r.pendingReadings(), 0);
+        }
+    }
+    QStringList expected;
+    if (!programEnds)
+        expected = QStringList{QFileInfo(secondName).fileName(), "data_TPG300_current.txt"};
+    QCOMPARE(QDir("data").entryList(QDir::Files | QDir::Hidden), expected);
+}
+
+// What a logger killed a moment ago left goes, however new; the header this
+// recorder is writing and files that are not drafts stay.
+void TestCampaignRecorder::staleDraftsRemovedOwnKept()
+{
+    const QString killed = DataFiles::dataFileName(t0.addSecs(-1));
+    const QStringList others{"data_TPG300_current.txt.AbCdEf", QFileInfo(killed).fileName(), "notes.txt.AbCdEf",
+                             QFileInfo(killed).fileName() + ".AbCdE"};
+    for (const QString &name : QStringList{QFileInfo(killed).fileName() + ".KilLed"} + others) {
+        QFile file("data/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     CampaignRecorder r;
-    Campaign first, second;
+    Campaign c;
+    r.begin(fileName);
+    c.addHeader(r, 0, 3);
+    const QStringList own = drafts();
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(r.removeStaleDrafts(), QStringList{QFileInfo(killed).fileName() + ".KilLed"});
+    QCOMPARE(drafts(), own);
+    for (const QString &name : others)
+        QVERIFY2(QFile::exists("data/" + name), qPrintable(name));
+    c.addHeader(r, 3, 16);
+    c.read(r, 0);
+    QCOMPARE(bytes(fileName), c.file());
+}
+
+void TestCampaignRecorder::sameSecondStartTakesNextSecond()
+{
+    QVERIFY(QDir("data").removeRecursively());
+    CampaignRecorder r;
+    QCOMPARE(r.freeStart(t0), t0);
+    Campaign first;
     r.begin(fileName);
     first.addHeader(r, 0, 16);
     first.read(r, 0);
-    first.read(r, 1);
+    // No file yet (no data/), but the name belongs to a campaign waiting for it.
+    QCOMPARE(r.freeStart(t0.addMSecs(300)), t0.addMSecs(1300));
+    QVERIFY(QDir().mkdir("data"));
+    QVERIFY(r.flush());
+    // The next second too is taken, by a file of an earlier run.
+    QFile other(DataFiles::dataFileName(t0.addSecs(1)));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    QCOMPARE(r.freeStart(t0), t0.addSecs(2));
+    QCOMPARE(r.freeStart(t0.addSecs(-1)), t0.addSecs(-1));
+    QCOMPARE(bytes(fileName), first.file());
+}
+
+// A file that appeared under the campaign's name after the name was chosen
+// (another program's) is neither replaced nor appended to: the campaign's lines
+// wait, as for any write that fails, until the name is free again.
+void TestCampaignRecorder::nameTakenMeanwhileNeverWrittenInto()
+{
+    CampaignRecorder r;
+    QSignalSpy events(&r, &CampaignRecorder::recordingEvent);
+    Campaign c;
     r.begin(fileName);
-    second.addHeader(r, 0, 16);
-    second.read(r, 0);
-    QCOMPARE(bytes(fileName), first.file() + second.file());
+    c.addHeader(r, 0, 16);
+    QFile foreign(fileName);
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("someone else's\n");
+    foreign.close();
+    c.read(r, 0);
+    c.read(r, 1);
+    QCOMPARE(bytes(fileName), QByteArray("someone else's\n"));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events[0][0].toString(), impossible);
+    QVERIFY(r.isFailing());
+
+    QVERIFY(QFile::rename(fileName, "data/moved-away.txt"));
+    c.read(r, 2);
+    QCOMPARE(bytes(fileName), c.file());
+    QCOMPARE(bytes("data/moved-away.txt"), QByteArray("someone else's\n"));
+    QCOMPARE(drafts(), QStringList());
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events[1][0].toString(), restored);
 }
 
 void TestCampaignRecorder::fullDisk_data()
@@ -387,15 +504,19 @@ void TestCampaignRecorder::fullDisk()
     c.addHeader(r, 0, headerBefore);
     for (int i = 0; i < readingsBefore; ++i)
         c.read(r, i);
-    QCOMPARE(bytes(fileName).size(), 4086);
+    // Before its first reading the header is in the temporary file only.
+    const auto written = [&] { return readingsBefore ? bytes(fileName) : draftBytes(); };
+    QCOMPARE(written().size(), 4086);
+    QCOMPARE(QFile::exists(fileName), readingsBefore > 0);
     QCOMPARE(events.size(), 0);
 
     QVERIFY(ScopedTmpfs::fillWith("data/filler"));
-    const QByteArray written = bytes(fileName);
+    const QByteArray full = written();
     c.addHeader(r, headerBefore, 16);
     for (int i = readingsBefore; i < readingsBefore + 3; ++i)
         c.read(r, i);
-    QCOMPARE(bytes(fileName), written);
+    QCOMPARE(written(), full);
+    QCOMPARE(QFile::exists(fileName), readingsBefore > 0);
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0][0].toString(), impossible);
     QCOMPARE(r.pendingReadings(), 3);
@@ -427,7 +548,8 @@ void TestCampaignRecorder::readOnlyDataDirectory()
     c.addHeader(r, 4, 16);
     for (int i = 0; i < 3; ++i)
         c.read(r, i);
-    QCOMPARE(bytes(fileName).count('\n'), 4);
+    QCOMPARE(draftBytes().count('\n'), 4);
+    QVERIFY(!QFile::exists(fileName));
     QVERIFY(!QFile::exists(currentName));
     QCOMPARE(events.size(), 1);
     QCOMPARE(events[0][0].toString(), impossible);
@@ -435,6 +557,7 @@ void TestCampaignRecorder::readOnlyDataDirectory()
     QVERIFY(disk.remount("rw"));
     c.read(r, 3);
     QCOMPARE(bytes(fileName), c.file());
+    QCOMPARE(drafts(), QStringList());
     QCOMPARE(bytes(currentName), c.current());
     QCOMPARE(events.size(), 2);
     QCOMPARE(events[1][0].toString(), restored);

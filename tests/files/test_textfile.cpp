@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Durable writes (the syncs and their order around the rename, the data line
-// synced before the call returns) and the clean-up of stray temporaries.
+// synced before the call returns), a new file given its name only if the name
+// is free, and the clean-up of stray temporaries.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QTest>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "datafiles.h"
@@ -79,6 +81,9 @@ private slots:
     void replaceKeepsBytes();
     void dataLineOnDeviceBeforeReturn_data();
     void dataLineOnDeviceBeforeReturn();
+    void publishNeverReplaces_data();
+    void publishNeverReplaces();
+    void publishSyncsContentBeforeName();
     void straysOfOwnNamesOnly();
     void strayNewerThanCutOffKept();
     void defaultCutOffIsProcessStart();
@@ -152,16 +157,86 @@ void TestTextFile::dataLineOnDeviceBeforeReturn()
     QCOMPARE(bytes(path), QByteArray("a\tb\nc\td\n"));
 }
 
+void TestTextFile::publishNeverReplaces_data()
+{
+    QTest::addColumn<QString>("inTheWay"); // what already has the name
+    QTest::addColumn<int>("expected");
+    QTest::newRow("free name") << QString() << int(TextFile::PublishResult::Published);
+    QTest::newRow("a file") << "file" << int(TextFile::PublishResult::NameTaken);
+    QTest::newRow("a dangling link") << "link" << int(TextFile::PublishResult::NameTaken);
+    QTest::newRow("a directory") << "directory" << int(TextFile::PublishResult::NameTaken);
+}
+
+void TestTextFile::publishNeverReplaces()
+{
+    QFETCH(QString, inTheWay);
+    QFETCH(int, expected);
+    const QString path = dataDir + "/data_TPG300_2009-06-15_14-03-27.txt";
+    if (inTheWay == "file") {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier campaign\n");
+    } else if (inTheWay == "link") {
+        QVERIFY(QFile::link(dataDir + "/nowhere", path));
+    } else if (inTheWay == "directory") {
+        QVERIFY(QDir().mkdir(path));
+    }
+    const QByteArray before = bytes(path);
+
+    const QString temporary = TextFile::createTemporary(path);
+    QVERIFY(QRegularExpression("^" + QRegularExpression::escape(path) + "\\.[A-Za-z]{6}$").match(temporary).hasMatch());
+    QVERIFY(DataFiles::appendDataLine(temporary, "header"));
+    QCOMPARE(int(TextFile::publish(temporary, path)), expected);
+
+    if (expected == int(TextFile::PublishResult::Published)) {
+        QCOMPARE(bytes(path), QByteArray("header\n"));
+        QVERIFY(!QFile::exists(temporary));
+        // The usual permissions of a new file, not a temporary's 0600.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+    } else {
+        QCOMPARE(bytes(path), before);
+        QCOMPARE(bytes(temporary), QByteArray("header\n"));
+    }
+    // Without its directory nothing is made at all.
+    QCOMPARE(TextFile::createTemporary(dataDir + "/missing/x.txt"), QString());
+    QCOMPARE(int(TextFile::publish(dataDir + "/missing/x.txt.AbCdEf", dataDir + "/missing/x.txt")),
+             int(TextFile::PublishResult::Failed));
+}
+
+void TestTextFile::publishSyncsContentBeforeName()
+{
+    const QString path = dataDir + "/data_TPG300_2009-06-15_14-03-27.txt";
+    const QString temporary = TextFile::createTemporary(path);
+    watched = path;
+    QVERIFY(DataFiles::appendDataLine(temporary, "header"));
+    QCOMPARE(TextFile::publish(temporary, path), TextFile::PublishResult::Published);
+    // The content reaches the device before the name exists, and the
+    // directory with the name in it after.
+    QCOMPARE(syncs.size(), 2);
+    QCOMPARE(syncs[0].target, temporary);
+    QCOMPARE(syncs[0].seen, QByteArray("<missing>"));
+    QCOMPARE(syncs[1].target, dataDir);
+    QCOMPARE(syncs[1].seen, QByteArray("header\n"));
+    QCOMPARE(QDir(dataDir).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+}
+
 void TestTextFile::straysOfOwnNamesOnly()
 {
     QDir data(dataDir);
     const QStringList strays{"data_TPG300_current.txt.AbCdEf", "config_rs232.ini.qwerty",
-                             "config_parametres.ini.ZZZZZZ", "extra.ini.aBcDeF"};
+                             "config_parametres.ini.ZZZZZZ", "extra.ini.aBcDeF",
+                             "data_TPG300_2009-06-15_14-03-27.txt.AbCdEf"};
     const QStringList kept{"data_TPG300_current.txt", "data_TPG300_current.txt.AbCdE",
                            "data_TPG300_current.txt.AbCdEfG", "data_TPG300_current.txt.Ab1dEf",
                            "data_TPG300_current.txt.Ab-dEf", "xdata_TPG300_current.txt.AbCdEf",
                            "data_TPG300_currentXtxt.AbCdEf", "other.ini.AbCdEf",
-                           "data_TPG300_2009-06-15_14-03-27.txt.AbCdEf", "config_rs232.iniqwerty"};
+                           "data_TPG300_2009-06-15_14-03-27.txt", "data_TPG300_2009-06-15_14-03-2.txt.AbCdEf",
+                           "data_TPG300_2009-06-15_14-03-27.txt.AbCdEf.txt", "data_TPG300_2009-06-15_14-03-27xtxt.AbCdEf",
+                           "config_rs232.iniqwerty"};
     for (const QString &name : strays + kept)
         touch(data.filePath(name));
     // A directory and a link that look like strays are not files of ours.
