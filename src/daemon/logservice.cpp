@@ -3,8 +3,7 @@
 
 #include <QDateTime>
 
-#include <cstdio>
-
+#include "porterror.h"
 #include "settingsfiles.h"
 
 namespace {
@@ -15,19 +14,14 @@ const char *const baudTexts[] = {"300", "1200", "2400", "4800", "9600"};
 const char defaultPortName[] = "COM1";
 constexpr int defaultDelaySeconds = 60;
 
-void printLine(FILE *stream, const QString &text)
-{
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' '
-        + text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
 LogService::LogService(QObject *parent)
     : QObject(parent)
+    , now([] { return QDateTime::currentDateTime(); })
 {
+    // The journal reader gets the advice for the unit, not for a login.
+    engine.setUnderService(SerialLink::runsUnderService());
     engine.setPortSettingsSource([this] { return port; });
     engine.setDelaySource([this] { return delayMs.load(); });
     connect(&engine, &CampaignEngine::monitorLine, this, &LogService::printMonitorLine);
@@ -37,6 +31,12 @@ LogService::LogService(QObject *parent)
         retrying = true;
         attemptStart();
     });
+}
+
+void LogService::setClock(std::function<QDateTime()> clock)
+{
+    now = clock;
+    engine.setClock(std::move(clock));
 }
 
 LogService::~LogService()
@@ -93,8 +93,8 @@ void LogService::onStartFinished(bool ok)
     const bool wasRetry = retrying;
     retrying = false;
     if (ok) {
-        for (const QString &line : std::as_const(heldLines))
-            printLine(stdout, line);
+        for (const Line &line : std::as_const(heldLines))
+            print(line);
         heldLines.clear();
         failing = false;
         notifier.status(QStringLiteral("Enregistrement dans ./") + engine.dataFileName());
@@ -104,7 +104,7 @@ void LogService::onStartFinished(bool ok)
     const qint64 seconds = delayMs.load() / 1000;
     if (!failing || !wasRetry) {
         failing = true;
-        printLine(stdout, QStringLiteral("==> Nouvel essai toutes les %1 s").arg(seconds));
+        print({now(), QStringLiteral("==> Nouvel essai toutes les %1 s").arg(seconds)});
         notifier.status(QStringLiteral("Démarrage impossible, nouvel essai toutes les %1 s").arg(seconds));
     }
     retry.start(int(delayMs.load()));
@@ -112,10 +112,18 @@ void LogService::onStartFinished(bool ok)
 
 void LogService::printMonitorLine(const QString &text)
 {
+    const Line line{now(), text};
     // A retry that fails again says nothing: its episode was told once.
     if (retrying) {
-        heldLines << text;
+        heldLines << line;
         return;
     }
-    printLine(stdout, text);
+    print(line);
+}
+
+void LogService::print(const Line &line)
+{
+    const QByteArray bytes = line.moment.toString(Qt::ISODate).toUtf8() + ' ' + line.text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), output);
+    std::fflush(output);
 }

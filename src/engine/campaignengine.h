@@ -47,6 +47,8 @@ public:
     void setPortSettingsSource(std::function<PortSettings()> source);
     void setDelaySource(std::function<qint64()> source);
     void setClock(std::function<QDateTime()> clock);
+    // A system service: why a port did not open is worded for its unit.
+    void setUnderService(bool service) { underService = service; }
 
     // "Démarrage": a new campaign in place of the running one. Held back while
     // a start or a cycle is in progress, and run right after it.
@@ -131,6 +133,7 @@ private:
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;
+    bool underService = false;
 
     QDateTime campaignStart;
     QString campaignFile;
