@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "seriallink.h"
@@ -74,8 +75,10 @@ QString loginName()
 QList<PortHolder> portHolders(const QString &portName)
 {
     QMap<qint64, PortHolder> found;
-    const QString device = QFileInfo(portName).canonicalFilePath();
-    if (!device.isEmpty()) {
+    // The same device by its inode: a path names another one in another
+    // mount namespace (a container's own /dev/pts/0).
+    struct stat device;
+    if (::stat(QFile::encodeName(portName).constData(), &device) == 0) {
         const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &entry : pids) {
             bool numeric = false;
@@ -86,7 +89,9 @@ QList<PortHolder> portHolders(const QString &portName)
             const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
             const QStringList links = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
             for (const QString &fd : links) {
-                if (QFile::symLinkTarget(fds.filePath(fd)) == device) {
+                struct stat target;
+                if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &target) == 0
+                    && target.st_dev == device.st_dev && target.st_ino == device.st_ino) {
                     found.insert(pid, {pid, programOf(pid)});
                     break;
                 }
@@ -124,24 +129,31 @@ OpenFailure diagnoseOpenFailure(const QString &portName, QSerialPort::SerialPort
             failure.kind = Kind::ControlCharacter;
         return failure;
     }
-    if (error == QSerialPort::DeviceNotFoundError || systemErrno == ENOENT || systemErrno == ENODEV) {
+    if (error == QSerialPort::DeviceNotFoundError || !QFileInfo::exists(portName)) {
         failure.kind = Kind::NoDevice;
+        return failure;
+    }
+    // A lock file held by another program fails the open before the system
+    // sees the device, and leaves errno to whatever the lock check did last.
+    if (error == QSerialPort::PermissionError
+        && systemText == QSerialPort::tr("Permission error while locking the device")) {
+        failure.kind = Kind::Busy;
+        failure.holders = portHolders(portName);
         return failure;
     }
     if (systemErrno == EPERM) {
         failure.kind = Kind::DevicePolicy;
         return failure;
     }
-    // The port reports a lock held elsewhere as a permission error too: the
-    // device's own permissions tell the two apart.
     const QByteArray path = QFile::encodeName(portName);
     if (systemErrno == EACCES || (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)) {
         failure.kind = Kind::AccessRefused;
         return failure;
     }
-    failure.holders = portHolders(portName);
-    if (!failure.holders.isEmpty() || systemErrno == EBUSY) {
+    // Another program opened the terminal for itself alone.
+    if (systemErrno == EBUSY) {
         failure.kind = Kind::Busy;
+        failure.holders = portHolders(portName);
         return failure;
     }
     failure.kind = Kind::Other;
