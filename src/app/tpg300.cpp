@@ -109,14 +109,15 @@ void TPG300::showAlarms()
         if (active)
             inAlarm << QLatin1String(Pressure::circuitNames[i]);
         if (active && !saved.marked) {
-            saved = {true, field->testAttribute(Qt::WA_SetPalette), field->palette()};
+            saved = {true, field->palette()};
             QPalette red = field->palette();
             for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
                 red.setColor(group, QPalette::Base, QColor(255, 170, 170));
             field->setPalette(red);
         } else if (!active && saved.marked) {
-            // An empty palette hands the field back to its parent's.
-            field->setPalette(saved.ownPalette ? saved.palette : QPalette());
+            // A palette of no roles of its own (the form sets none) hands the
+            // field back to its panel's.
+            field->setPalette(saved.palette);
             saved = {};
         }
     }

@@ -80,7 +80,6 @@ private:
     // A field's own palette before its alarm, to give it back exactly.
     struct SavedPalette {
         bool marked = false;
-        bool ownPalette = false; // set on the field itself, not inherited
         QPalette palette;
     };
     SavedPalette savedPalettes[4];

@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 #include "porterror.h"
 #include "settingsfiles.h"
 
@@ -84,7 +86,8 @@ void LogService::restart()
 
 void LogService::attemptStart()
 {
-    heldLines.clear();
+    attemptLines.clear();
+    attempting = true;
     engine.start();
 }
 
@@ -92,15 +95,28 @@ void LogService::onStartFinished(bool ok)
 {
     const bool wasRetry = retrying;
     retrying = false;
+    attempting = false;
+    const QList<Line> lines = std::exchange(attemptLines, {});
     if (ok) {
-        for (const Line &line : std::as_const(heldLines))
-            print(line);
-        heldLines.clear();
+        if (wasRetry) {
+            for (const Line &line : lines)
+                print(line);
+        }
         failing = false;
+        toldFailure.clear();
         notifier.status(QStringLiteral("Enregistrement dans ./") + engine.dataFileName());
         return;
     }
-    heldLines.clear();
+    // A retry that fails for another reason than the one told says so: the
+    // cause is what the admin acts on.
+    QStringList failure;
+    for (const Line &line : lines)
+        failure << line.text;
+    if (wasRetry && failing && failure != toldFailure) {
+        for (const Line &line : lines)
+            print(line);
+    }
+    toldFailure = failure;
     const qint64 seconds = delayMs.load() / 1000;
     if (!failing || !wasRetry) {
         failing = true;
@@ -113,12 +129,12 @@ void LogService::onStartFinished(bool ok)
 void LogService::printMonitorLine(const QString &text)
 {
     const Line line{now(), text};
-    // A retry that fails again says nothing: its episode was told once.
-    if (retrying) {
-        heldLines << line;
-        return;
-    }
-    print(line);
+    if (attempting)
+        attemptLines << line;
+    // A retry's lines wait for its outcome: one that fails again for the
+    // same reason says nothing, its episode was told once.
+    if (!retrying)
+        print(line);
 }
 
 void LogService::print(const Line &line)

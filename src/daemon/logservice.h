@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -15,7 +16,8 @@
 
 // The logger without a window: one campaign engine on the settings files of
 // the working directory, its Monitor lines on standard output. A start that
-// fails is tried again every measurement delay, with one report per episode.
+// fails is tried again every measurement delay, with one report per episode
+// and per cause.
 class LogService : public QObject
 {
     Q_OBJECT
@@ -58,7 +60,9 @@ private:
     ServiceNotifier notifier;
     bool failing = false;      // in an episode of failed starts
     bool retrying = false;     // the attempt in progress is a retry
-    QList<Line> heldLines;   // a retry's Monitor lines, shown only if it succeeds
+    bool attempting = false;   // a start is in progress
+    QList<Line> attemptLines;  // its Monitor lines; a retry's are shown only if it succeeds
+    QStringList toldFailure;   // the failed start told last, as its lines' texts
     QString httpAddress;
     std::function<QDateTime()> now;
     FILE *output = stdout;
