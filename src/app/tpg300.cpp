@@ -16,6 +16,7 @@ TPG300::TPG300(QWidget *parent)
     setupUi(this);
     // Never smaller than the layout needs.
     resize(size().expandedTo(minimumSizeHint()));
+    plainTitle = windowTitle();
 
     // Settings take effect from the dialogs' widgets at the moment they are used.
     engine.setPortSettingsSource([this] {
@@ -38,6 +39,7 @@ TPG300::TPG300(QWidget *parent)
     });
     connect(&engine, &CampaignEngine::readingTaken, this, &TPG300::showReading);
     connect(&engine, &CampaignEngine::alarmChanged, &notifier, &DesktopNotifier::notify);
+    connect(&engine, &CampaignEngine::alarmChanged, this, &TPG300::showAlarms);
     // Off unless config/config_http.ini asks for it.
     engine.startHttp();
 }
@@ -93,6 +95,35 @@ QLineEdit *TPG300::pressureField(int circuit) const
 {
     QLineEdit *const fields[] = {lineEdit_1_1, lineEdit_1_2, lineEdit_1_3, lineEdit_1_4};
     return fields[circuit];
+}
+
+void TPG300::showAlarms()
+{
+    // The operator at the window sees an alarm where the pressure is, and in
+    // the task bar through the title, not only on "Moniteur".
+    QStringList inAlarm;
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit *field = pressureField(i);
+        SavedPalette &saved = savedPalettes[i];
+        const bool active = engine.alarmActive(i);
+        if (active)
+            inAlarm << QLatin1String(Pressure::circuitNames[i]);
+        if (active && !saved.marked) {
+            saved = {true, field->palette()};
+            QPalette red = field->palette();
+            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                red.setColor(group, QPalette::Base, QColor(255, 170, 170));
+            field->setPalette(red);
+        } else if (!active && saved.marked) {
+            // A palette of no roles of its own (the form sets none) hands the
+            // field back to its panel's.
+            field->setPalette(saved.palette);
+            saved = {};
+        }
+    }
+    setWindowTitle(inAlarm.isEmpty() ? plainTitle
+                                     : plainTitle + QStringLiteral(" \u2014 alarme ")
+                                           + inAlarm.join(QLatin1String(", ")));
 }
 
 void TPG300::appendMonitorLine(const QString &text)

@@ -73,6 +73,16 @@ private:
     void showReading(const Reading &reading);
     // The field of circuit 0..3 (A1, A2, B1, B2).
     QLineEdit *pressureField(int circuit) const;
+    // The circuits in alarm: their fields marked, named in the title.
+    void showAlarms();
+
+    QString plainTitle;
+    // A field's own palette before its alarm, to give it back exactly.
+    struct SavedPalette {
+        bool marked = false;
+        QPalette palette;
+    };
+    SavedPalette savedPalettes[4];
 };
 
 #endif

@@ -3,8 +3,9 @@
 
 #include <QDateTime>
 
-#include <cstdio>
+#include <utility>
 
+#include "porterror.h"
 #include "settingsfiles.h"
 
 namespace {
@@ -15,19 +16,14 @@ const char *const baudTexts[] = {"300", "1200", "2400", "4800", "9600"};
 const char defaultPortName[] = "COM1";
 constexpr int defaultDelaySeconds = 60;
 
-void printLine(FILE *stream, const QString &text)
-{
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' '
-        + text.toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
 LogService::LogService(QObject *parent)
     : QObject(parent)
+    , now([] { return QDateTime::currentDateTime(); })
 {
+    // The journal reader gets the advice for the unit, not for a login.
+    engine.setUnderService(SerialLink::runsUnderService());
     engine.setPortSettingsSource([this] { return port; });
     engine.setDelaySource([this] { return delayMs.load(); });
     connect(&engine, &CampaignEngine::monitorLine, this, &LogService::printMonitorLine);
@@ -37,6 +33,12 @@ LogService::LogService(QObject *parent)
         retrying = true;
         attemptStart();
     });
+}
+
+void LogService::setClock(std::function<QDateTime()> clock)
+{
+    now = clock;
+    engine.setClock(std::move(clock));
 }
 
 LogService::~LogService()
@@ -84,7 +86,8 @@ void LogService::restart()
 
 void LogService::attemptStart()
 {
-    heldLines.clear();
+    attemptLines.clear();
+    attempting = true;
     engine.start();
 }
 
@@ -92,19 +95,32 @@ void LogService::onStartFinished(bool ok)
 {
     const bool wasRetry = retrying;
     retrying = false;
+    attempting = false;
+    const QList<Line> lines = std::exchange(attemptLines, {});
     if (ok) {
-        for (const QString &line : std::as_const(heldLines))
-            printLine(stdout, line);
-        heldLines.clear();
+        if (wasRetry) {
+            for (const Line &line : lines)
+                print(line);
+        }
         failing = false;
+        toldFailure.clear();
         notifier.status(QStringLiteral("Enregistrement dans ./") + engine.dataFileName());
         return;
     }
-    heldLines.clear();
+    // A retry that fails for another reason than the one told says so: the
+    // cause is what the admin acts on.
+    QStringList failure;
+    for (const Line &line : lines)
+        failure << line.text;
+    if (wasRetry && failing && failure != toldFailure) {
+        for (const Line &line : lines)
+            print(line);
+    }
+    toldFailure = failure;
     const qint64 seconds = delayMs.load() / 1000;
     if (!failing || !wasRetry) {
         failing = true;
-        printLine(stdout, QStringLiteral("==> Nouvel essai toutes les %1 s").arg(seconds));
+        print({now(), QStringLiteral("==> Nouvel essai toutes les %1 s").arg(seconds)});
         notifier.status(QStringLiteral("Démarrage impossible, nouvel essai toutes les %1 s").arg(seconds));
     }
     retry.start(int(delayMs.load()));
@@ -112,10 +128,18 @@ void LogService::onStartFinished(bool ok)
 
 void LogService::printMonitorLine(const QString &text)
 {
-    // A retry that fails again says nothing: its episode was told once.
-    if (retrying) {
-        heldLines << text;
-        return;
-    }
-    printLine(stdout, text);
+    const Line line{now(), text};
+    if (attempting)
+        attemptLines << line;
+    // A retry's lines wait for its outcome: one that fails again for the
+    // same reason says nothing, its episode was told once.
+    if (!retrying)
+        print(line);
+}
+
+void LogService::print(const Line &line)
+{
+    const QByteArray bytes = line.moment.toString(Qt::ISODate).toUtf8() + ' ' + line.text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), output);
+    std::fflush(output);
 }

@@ -9,6 +9,7 @@
 #include "alarmrules.h"
 #include "headerqueries.h"
 #include "httpconfig.h"
+#include "porterror.h"
 #include "textfile.h"
 
 namespace {
@@ -328,10 +329,13 @@ void CampaignEngine::runStartSequence()
     emit monitorLine(QStringLiteral("Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
-    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baudText));
+    SerialLink::OpenFailure failure;
+    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baudText, &failure));
     reconnectWanted = false;
     if (!serialPort) {
         emit monitorLine(QStringLiteral("==> Erreur de connexion"));
+        // The cause and what to do: the error line alone looks the same for all.
+        emit monitorLine(SerialLink::openFailureText(failure, underService));
         failStart();
         return;
     }

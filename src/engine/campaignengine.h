@@ -53,6 +53,8 @@ public:
     // readings is one Monitor event.
     void setMonotonicClock(std::function<qint64()> clock);
     static constexpr qint64 clockStepMs = 2000;
+    // A system service: why a port did not open is worded for its unit.
+    void setUnderService(bool service) { underService = service; }
 
     // "Démarrage": a new campaign in place of the running one. Held back while
     // a start or a cycle is in progress, and run right after it.
@@ -140,6 +142,7 @@ private:
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;
+    bool underService = false;
 
     QDateTime campaignStart;
     qint64 campaignStartMs = 0; // campaignStart on the monotonic clock

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "seriallink.h"
 
+#include "porterror.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
 #include <QVariant>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -192,16 +195,22 @@ bool acceptablePortName(const QString &portName)
 }
 
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
-                                            const QString &portName, const QString &baudText)
+                                            const QString &portName, const QString &baudText,
+                                            OpenFailure *failure)
 {
+    if (failure)
+        *failure = OpenFailure{};
     if (currentPort) {
         currentPort->close();
         currentPort.reset();
     }
     // Checked before the system sees the name: a NUL would cut it short and
     // leave a lock file that nothing can remove, a CR would be dropped silently.
-    if (!acceptablePortName(portName))
+    if (!acceptablePortName(portName)) {
+        if (failure)
+            *failure = diagnoseOpenFailure(portName, QSerialPort::NoError, 0, QString());
         return nullptr;
+    }
 
     qint32 baud = 0;
     const bool knownRate = rateFromText(baudText, &baud);
@@ -213,9 +222,13 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
+    errno = 0;
     port->open(QIODevice::ReadWrite);
+    const int openErrno = errno; // what the system said, before anything else can change it
 
     if (!port->isOpen()) {
+        if (failure)
+            *failure = diagnoseOpenFailure(portName, port->error(), openErrno, port->errorString());
         port->close();
         return nullptr;
     }

@@ -14,6 +14,8 @@ class QSerialPort;
 // keeps no state of its own between calls.
 namespace SerialLink {
 
+struct OpenFailure;
+
 // How a wait for input ended.
 enum class WaitOutcome {
     Arrived,   // new input is waiting
@@ -35,9 +37,11 @@ struct Waiter {
 // named by `baudText` ("300" ... "9600"), 8N1, no flow control, and discards
 // whatever an earlier holder left in the line's buffers. A name holding a
 // control character or longer than the system's path limit is refused
-// without touching the system. Returns the open port, or nullptr.
+// without touching the system. Returns the open port, or nullptr, and then
+// tells why in `failure` when given (see porterror.h).
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
-                                            const QString &portName, const QString &baudText);
+                                            const QString &portName, const QString &baudText,
+                                            OpenFailure *failure = nullptr);
 
 // True when `portName` may be handed to the system as a device name.
 bool acceptablePortName(const QString &portName);

@@ -237,7 +237,10 @@ void TestCampaign::wrongPort()
     w.lineEdit_1_1->setText("typed");
     w.textEdit_2_1->setPlainText("old log");
     f->clickStart();
-    QCOMPARE(f->monitorLines(), QStringList({"Ouverture du port de communication", "==> Erreur de connexion"}));
+    QCOMPARE(f->monitorLines(), QStringList({"Ouverture du port de communication", "==> Erreur de connexion",
+                                             "==> Port " + f->dir.filePath("no-such-port")
+                                                 + " introuvable : vérifier le nom et le branchement "
+                                                   "(ls /dev/serial/by-id/)"}));
     QCOMPARE(QDir("data").entryList(QDir::Files), QStringList());
     QCOMPARE(w.lineEdit_1_1->text(), QString("typed"));
     QCOMPARE(w.lineEdit_1_8->text(), QString());
@@ -274,7 +277,8 @@ void TestCampaign::failedStartDuringCampaign()
     const QString first = w.dataFileName;
     w.rs232Dialog.lineEdit->setText(f->dir.filePath("gone"));
     f->clickStart();
-    QCOMPARE(f->monitorLines(), QStringList({"Ouverture du port de communication", "==> Erreur de connexion"}));
+    QCOMPARE(f->monitorLines().mid(0, 2), QStringList({"Ouverture du port de communication", "==> Erreur de connexion"}));
+    QCOMPARE(f->monitorLines().size(), 3); // and why
     QCOMPARE(w.renderThread.state.load(), int(RenderThread::Idle));
     QVERIFY(!w.port);
     // The cycle whose delay was running still comes, and belongs to the first campaign.

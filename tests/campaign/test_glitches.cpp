@@ -196,7 +196,10 @@ void TestGlitches::badPortNames()
     for (int attempt = 0; attempt < 2; ++attempt) {
         w.rs232Dialog.lineEdit->setText(name);
         f->clickStart();
-        QCOMPARE(f->monitorLines(), (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
+        const QStringList monitor = f->monitorLines();
+        QCOMPARE(monitor.mid(0, 2), (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
+        QCOMPARE(monitor.size(), 3);
+        QVERIFY2(monitor.last().startsWith("==> Nom de port refusé : "), qPrintable(monitor.last()));
         QVERIFY(!w.port);
     }
     QCOMPARE(QDir("/run/lock").entryList({"LCK..*"}, QDir::Files), locksBefore);

@@ -22,6 +22,7 @@ private slots:
     void terminateDuringLongDelay();
     void hangUpStartsNewCampaign();
     void controllerOffAtLaunch();
+    void newCauseDuringEpisode();
     void portPulledAndPutBack();
     void folderHeldByAnotherLogger();
     void watchdogPings();
@@ -118,6 +119,30 @@ void TestLogd::controllerOffAtLaunch()
     // The successful try's lines are shown once it is over.
     QTRY_COMPARE_WITH_TIMEOUT(f.monitorLines().count("Ouverture du port de communication"), 2, 5000);
     QVERIFY(f.monitorLines().contains("Programm number ==> " + QString::fromLatin1(f.sim->value("PNR"))));
+}
+
+void TestLogd::newCauseDuringEpisode()
+{
+    LogdFixture f;
+    QVERIFY(f.prepare(5));
+    QVERIFY(f.startLogd()); // no device yet
+    const QString missing = "==> Port " + f.linkPath() + " introuvable : vérifier le nom et le branchement "
+                                                         "(ls /dev/serial/by-id/)";
+    QVERIFY(f.waitForOutput(missing, 5000));
+    // Something that is no serial port takes the device's name: another
+    // cause, told at the next try, once.
+    QFile notATerminal(f.linkPath());
+    QVERIFY(notATerminal.open(QIODevice::WriteOnly));
+    notATerminal.close();
+    const QString other = "==> Ouverture de " + f.linkPath() + " impossible : ";
+    QVERIFY(f.waitForOutput(other, 10000));
+    QTest::qWait(6000);
+    const QStringList lines = f.monitorLines();
+    QCOMPARE(lines.count("==> Erreur de connexion"), 2);
+    QCOMPARE(lines.count(missing), 1);
+    const int error = int(lines.lastIndexOf("==> Erreur de connexion"));
+    QVERIFY2(lines.value(error + 1).startsWith(other), qPrintable(lines.value(error + 1)));
+    QCOMPARE(lines.count("==> Nouvel essai toutes les 5 s"), 1);
 }
 
 void TestLogd::portPulledAndPutBack()

@@ -191,7 +191,9 @@ void TestEngine::noEventAfterFailedStart()
     QCOMPARE(finished.takeFirst().at(0).toBool(), false);
     // The leftover cycle reads nothing and tells nothing.
     cycles(1);
-    QCOMPARE(monitor, (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
+    QCOMPARE(monitor, (QStringList{"Ouverture du port de communication", "==> Erreur de connexion",
+                                   "==> Port /dev/no-such-tpg300 introuvable : vérifier le nom et le "
+                                   "branchement (ls /dev/serial/by-id/)"}));
     QCOMPARE(fileLines(engine->dataFileName()).last().split('\t').mid(2), (QStringList{"-1", "-1", "-1", "-1"}));
     QVERIFY(!engine->status().running);
 }
