@@ -22,7 +22,7 @@ public:
     ~LogService() override;
 
     // The HTTP endpoint's address from the command line, in place of
-    // config/config_http.ini's.
+    // config/config_http.ini's, at every start.
     void setHttpAddress(const QString &addressPort) { httpAddress = addressPort; }
     // Reads the settings and starts the first campaign.
     void begin();
@@ -45,8 +45,8 @@ private:
     ServiceNotifier notifier;
     bool failing = false;      // in an episode of failed starts
     bool retrying = false;     // the attempt in progress is a retry
-    QStringList heldLines;
-    QString httpAddress;     // a retry's Monitor lines, shown only if it succeeds
+    QStringList heldLines;     // a retry's Monitor lines, shown only if it succeeds
+    QString httpAddress;       // --http: wins over config/config_http.ini
 };
 
 #endif
