@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption httpOption(
         QStringLiteral("http"),
         QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
-                       "(par exemple 127.0.0.1:9300)."),
+                       "(par exemple 127.0.0.1:19300)."),
         QStringLiteral("ADRESSE:PORT"));
     parser.addOptions({helpOption, versionOption, dirOption, httpOption});
     if (!parser.parse(QCoreApplication::arguments())) {

@@ -316,25 +316,25 @@ void TestHttpContent::address_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("port");
 
-    QTest::newRow("ipv4") << "127.0.0.1:9300" << true << "127.0.0.1" << 9300;
-    QTest::newRow("all ipv4") << "0.0.0.0:9300" << true << "0.0.0.0" << 9300;
-    QTest::newRow("bare port is loopback") << "9300" << true << "127.0.0.1" << 9300;
+    QTest::newRow("ipv4") << "127.0.0.1:19300" << true << "127.0.0.1" << 19300;
+    QTest::newRow("all ipv4") << "0.0.0.0:19300" << true << "0.0.0.0" << 19300;
+    QTest::newRow("bare port is loopback") << "19300" << true << "127.0.0.1" << 19300;
     QTest::newRow("blanks around") << "  192.168.1.5:80 \n" << true << "192.168.1.5" << 80;
-    QTest::newRow("ipv6") << "[::1]:9300" << true << "::1" << 9300;
-    QTest::newRow("all ipv6") << "[::]:9300" << true << "::" << 9300;
-    QTest::newRow("localhost") << "localhost:9300" << true << "127.0.0.1" << 9300;
+    QTest::newRow("ipv6") << "[::1]:19300" << true << "::1" << 19300;
+    QTest::newRow("all ipv6") << "[::]:19300" << true << "::" << 19300;
+    QTest::newRow("localhost") << "localhost:19300" << true << "127.0.0.1" << 19300;
     QTest::newRow("port 0") << "127.0.0.1:0" << true << "127.0.0.1" << 0;
     QTest::newRow("empty") << "" << false << "" << 0;
     QTest::newRow("no port") << "127.0.0.1:" << false << "" << 0;
-    QTest::newRow("no address") << ":9300" << false << "" << 0;
+    QTest::newRow("no address") << ":19300" << false << "" << 0;
     QTest::newRow("port too big") << "127.0.0.1:65536" << false << "" << 0;
     QTest::newRow("signed port") << "127.0.0.1:+80" << false << "" << 0;
     QTest::newRow("port with blank") << "127.0.0.1: 80" << false << "" << 0;
     QTest::newRow("letters") << "abc" << false << "" << 0;
-    QTest::newRow("host name") << "logger.example:9300" << false << "" << 0;
+    QTest::newRow("host name") << "logger.example:19300" << false << "" << 0;
     QTest::newRow("bad ipv4") << "1.2.3.4.5:80" << false << "" << 0;
-    QTest::newRow("ipv6 without brackets") << "::1:9300" << false << "" << 0;
-    QTest::newRow("ipv6 without colon") << "[::1]9300" << false << "" << 0;
+    QTest::newRow("ipv6 without brackets") << "::1:19300" << false << "" << 0;
+    QTest::newRow("ipv6 without colon") << "[::1]19300" << false << "" << 0;
     QTest::newRow("ipv4 in brackets") << "[127.0.0.1]:80" << false << "" << 0;
 }
 
@@ -365,11 +365,11 @@ void TestHttpContent::config_data()
     QTest::newRow("missing") << QByteArray("(none)") << false << false;
     QTest::newRow("empty") << QByteArray() << false << false;
     QTest::newRow("blank lines") << QByteArray("\n \n") << false << false;
-    QTest::newRow("address") << QByteArray("127.0.0.1:9300") << true << false;
-    QTest::newRow("address and line end") << QByteArray("0.0.0.0:9300\r\n") << true << false;
-    QTest::newRow("port") << QByteArray("9300\n") << true << false;
-    QTest::newRow("malformed") << QByteArray("127.0.0.1:93000\n") << false << true;
-    QTest::newRow("two lines") << QByteArray("127.0.0.1:9300\n127.0.0.1:9301\n") << false << true;
+    QTest::newRow("address") << QByteArray("127.0.0.1:19300") << true << false;
+    QTest::newRow("address and line end") << QByteArray("0.0.0.0:19300\r\n") << true << false;
+    QTest::newRow("port") << QByteArray("19300\n") << true << false;
+    QTest::newRow("malformed") << QByteArray("127.0.0.1:193000\n") << false << true;
+    QTest::newRow("two lines") << QByteArray("127.0.0.1:19300\n127.0.0.1:19301\n") << false << true;
 }
 
 void TestHttpContent::config()
