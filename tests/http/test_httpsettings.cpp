@@ -94,6 +94,7 @@ private slots:
     void readAtEveryStart();
     void failedBindTriedAgain();
     void commandLineWins();
+    void readByAFailedStartToo();
     void daemonRereadsOnHangUp();
 };
 
@@ -206,6 +207,21 @@ void TestHttpSettings::commandLineWins()
     QVERIFY(writeConfig(""));
     engine->start();
     QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// A start that cannot open the line (the daemon tries again each delay) still
+// reads the HTTP settings: Prometheus then sees a logger without a campaign
+// rather than none at all.
+void TestHttpSettings::readByAFailedStartToo()
+{
+    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", "9600"}; });
+    const quint16 port = freePort();
+    QVERIFY(writeConfig(loopback(port)));
+    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
+    engine->start();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(statusOn(port), QByteArray("HTTP/1.1 200 OK"));
 }
 
 // tpg300-logd: the file written while it runs, then SIGHUP; another port, then
