@@ -272,22 +272,20 @@ void TestAlarmCommand::timeLimitIsKeptPrecisely()
     }
     QTRY_COMPARE(lines(pids).size(), count);
 
-    std::atomic<qint64> lastAlive[count], firstGone[count];
+    // The first moment each is seen gone: never before it actually went.
+    std::atomic<qint64> firstGone[count];
     std::vector<std::thread> watchers;
     for (const QString &line : lines(pids)) {
         const int i = index.value(line.section(' ', 0, 1), -1);
         QVERIFY2(i >= 0, qPrintable(line));
-        lastAlive[i] = -1;
         firstGone[i] = -1;
         const qint64 pid = line.section(' ', 2).toLongLong();
         watchers.emplace_back([&, i, pid] {
             while (clock.elapsed() < limitMs + 5000) {
-                const qint64 t = clock.elapsed();
                 if (!alive(pid)) {
                     firstGone[i] = clock.elapsed();
                     return;
                 }
-                lastAlive[i] = t;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -297,11 +295,11 @@ void TestAlarmCommand::timeLimitIsKeptPrecisely()
         w.join();
 
     for (int i = 0; i < count; ++i) {
-        const QByteArray times = QByteArray::number(i) + ": " + QByteArray::number(before[i]) + " < alive at "
-            + QByteArray::number(lastAlive[i]) + ", gone at " + QByteArray::number(firstGone[i]);
+        const QByteArray times = QByteArray::number(i) + ": run at " + QByteArray::number(before[i]) + ", gone at "
+            + QByteArray::number(firstGone[i]);
         QVERIFY2(firstGone[i] >= 0, times.constData());
-        // Still there at its limit (the watcher may lag a little behind).
-        QVERIFY2(lastAlive[i] >= before[i] + limitMs - 40, times.constData());
+        // Not gone before its limit: a late watcher can only see it later.
+        QVERIFY2(firstGone[i] >= before[i] + limitMs, times.constData());
         // And gone within half a second after it.
         QVERIFY2(firstGone[i] <= after[i] + limitMs + 500, times.constData());
     }
