@@ -82,10 +82,18 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
     if (!slot.timer) {
         slot.timer = new QTimer(this);
         slot.timer->setSingleShot(true);
+        // A coarse timer may fire a few percent early: a run is never cut
+        // before its limit.
+        slot.timer->setTimerType(Qt::PreciseTimer);
         connect(slot.timer, &QTimer::timeout, this, [this, key] {
             Slot &s = slots_[key];
             if (!s.process)
                 return;
+            const qint64 left = timeLimitMs_ - s.runTime.elapsed();
+            if (left > 0) {
+                s.timer->start(int(left));
+                return;
+            }
             s.timedOut = true;
             // The command's children too, so that nothing it started lingers.
             if (s.process->processId() > 0)
@@ -101,6 +109,15 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
 
+    // The run is timed from the moment the program runs: it is never stopped
+    // before it had its full time.
+    connect(process, &QProcess::started, this, [this, key, process] {
+        Slot &s = slots_[key];
+        if (s.process != process)
+            return;
+        s.runTime.start();
+        s.timer->start(timeLimitMs_);
+    });
     connect(process, &QProcess::errorOccurred, this, [this, key, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || slots_[key].process != process)
             return;
@@ -123,7 +140,6 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
                     ended(key, QString());
             });
 
-    slot.timer->start(timeLimitMs_);
     process->start();
 }
 

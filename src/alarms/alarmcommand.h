@@ -2,6 +2,7 @@
 #ifndef ALARMCOMMAND_H
 #define ALARMCOMMAND_H
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -17,7 +18,9 @@ class QTimer;
 // and output are closed, its error output goes to the program's.
 //
 // - Asynchronous: run() returns at once; a command that runs longer than the
-//   time limit is killed, with everything it started (its own process group).
+//   time limit, counted from the moment it started, is killed with everything
+//   it started (its own process group): never before the limit, a few
+//   milliseconds after it.
 // - Never two at once for one alarm (circuit and kind): a change that comes
 //   while that alarm's command runs waits for it; of several such changes only
 //   the latest is kept, so the command always ends up told the alarm's state
@@ -51,6 +54,7 @@ private:
         QProcess *process = nullptr;
         QString program; // of the run in progress
         QTimer *timer = nullptr;
+        QElapsedTimer runTime; // since the program started
         bool timedOut = false;
         std::optional<AlarmEvent> queued;
     };

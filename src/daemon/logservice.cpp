@@ -69,7 +69,8 @@ void LogService::loadSettings()
 
 void LogService::begin()
 {
-    engine.startHttp(httpAddress);
+    // Served from the first start on, which reads the HTTP settings too.
+    engine.setHttpAddress(httpAddress);
     loadSettings();
     attemptStart();
     notifier.ready();

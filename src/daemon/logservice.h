@@ -27,7 +27,7 @@ public:
     ~LogService() override;
 
     // The HTTP endpoint's address from the command line, in place of
-    // config/config_http.ini's.
+    // config/config_http.ini's, at every start.
     void setHttpAddress(const QString &addressPort) { httpAddress = addressPort; }
     // The moments of the lines and of the engine's events (the system's clock
     // unless given), and where the lines go (standard output unless given).
@@ -63,7 +63,7 @@ private:
     bool attempting = false;   // a start is in progress
     QList<Line> attemptLines;  // its Monitor lines; a retry's are shown only if it succeeds
     QStringList toldFailure;   // the failed start told last, as its lines' texts
-    QString httpAddress;
+    QString httpAddress;       // --http: wins over config/config_http.ini
     std::function<QDateTime()> now;
     FILE *output = stdout;
 };

@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption httpOption(
         QStringLiteral("http"),
         QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
-                       "(par exemple 127.0.0.1:9300), à la place de config/config_http.ini."),
+                       "(par exemple 127.0.0.1:19300), à la place de config/config_http.ini."),
         QStringLiteral("ADRESSE:PORT"));
     parser.addOptions({helpOption, versionOption, dirOption, httpOption});
     if (!parser.parse(QCoreApplication::arguments())) {

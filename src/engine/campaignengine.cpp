@@ -72,17 +72,27 @@ void CampaignEngine::setDelaySource(std::function<qint64()> source)
     renderThread.setDelaySource(std::move(source));
 }
 
-void CampaignEngine::startHttp(const QString &addressPort)
+void CampaignEngine::setHttpAddress(const QString &addressPort)
 {
-    QString address = addressPort;
+    httpAddress = addressPort;
+}
+
+void CampaignEngine::startHttp()
+{
+    // What the settings say now: the same address keeps its socket, another
+    // one is bound in its place, none closes it.
+    QString address = httpAddress;
     if (address.isEmpty()) {
         const HttpConfig config = loadHttpConfig();
         if (!config.error.isEmpty()) {
+            http.close();
             reportEvent(config.error);
             return;
         }
-        if (!config.enabled)
+        if (!config.enabled) {
+            http.close();
             return;
+        }
         address = config.addressPort;
     }
     QString error;
@@ -314,6 +324,8 @@ void CampaignEngine::failStart()
 void CampaignEngine::runStartSequence()
 {
     emit monitorCleared();
+    // The HTTP settings are read again at every start, like the others.
+    startHttp();
     // Another logger writing into the same data/ would mix two controllers'
     // values in one current-values file: this one touches nothing.
     if (folderClaim.claim() == FolderClaim::Result::HeldByOther) {

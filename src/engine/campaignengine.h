@@ -61,10 +61,15 @@ public:
     void start();
     // One measurement cycle, as each pacing event runs it.
     void runMeasurementCycle();
-    // Serves the metrics, the JSON and the live page on `addressPort`, or on
-    // what config/config_http.ini says when it is empty (no file: off). A
-    // failure is one Monitor line; the campaign goes on without it.
-    void startHttp(const QString &addressPort = QString());
+    // The HTTP endpoint's address from the command line: when not empty, it
+    // wins over config/config_http.ini.
+    void setHttpAddress(const QString &addressPort);
+    // Serves the metrics, the JSON and the live page on that address, or on
+    // what config/config_http.ini says (no file, or an empty one: off). Done
+    // again at every start: an unchanged address keeps serving, a new one is
+    // bound in place of the old, a failed one is tried again. A failure is
+    // one Monitor line; the campaign goes on without it.
+    void startHttp();
     const HttpEndpoint &httpEndpoint() const { return http; }
 
     // Stops the pacing thread for good (the program is ending).
@@ -139,6 +144,7 @@ private:
     AlarmCommand alarmCommand{QString()};
     // Read-only views of the campaign for other programs; fed from snapshots.
     HttpEndpoint http;
+    QString httpAddress; // from the command line; empty: the file's
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "guardedtcpserver.h"
 
+#include "requestcheck.h"
+
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -13,7 +15,7 @@ class ConnectionGuard : public QObject
     Q_OBJECT
 public:
     ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits)
-        : QObject(socket), socket(socket), limits(limits)
+        : QObject(socket), socket(socket), limits(limits), check(limits.maxRequestBytes)
     {
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, socket, &QAbstractSocket::abort);
@@ -37,18 +39,28 @@ public:
 private:
     void onReadyRead()
     {
+        if (!hookedAfterParser) {
+            // Connected after Qt HttpServer's own slot, which exists by now:
+            // what it leaves unread was already seen here.
+            hookedAfterParser = true;
+            connect(socket, &QIODevice::readyRead, this, [this] { seen = socket->bytesAvailable(); });
+        }
+        const QByteArray buffered = socket->peek(socket->bytesAvailable());
+        const QByteArrayView fresh = QByteArrayView(buffered).sliced(qMin(seen, qint64(buffered.size())));
         if (received == 0)
             timer.start(limits.requestTimeoutMs);
-        received += socket->bytesAvailable();
-        if (received >= limits.maxRequestBytes)
-            refuse("413 Payload Too Large");
+        received += fresh.size();
+        if (const int status = check.feed(fresh))
+            refuse(status);
+        else if (received >= limits.maxRequestBytes)
+            refuse(413);
     }
 
-    void refuse(const char *status)
+    void refuse(int status)
     {
         // Nothing more of this connection is parsed or answered.
         disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->write(HttpStatus::refusal(status));
         socket->disconnectFromHost();
         timer.start(1000); // then abort, should the client hold on
     }
@@ -56,7 +68,12 @@ private:
     QTcpSocket *socket;
     HttpLimits limits;
     QTimer timer;
+    RequestCheck check;
     qint64 received = 0;
+    // Bytes of the read buffer already checked: what the parser left unread
+    // (it reads everything it is given, so this stays 0 in practice).
+    qint64 seen = 0;
+    bool hookedAfterParser = false;
 };
 
 } // namespace
@@ -81,7 +98,7 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     }
     if (open >= lim.maxConnections) {
         // Answered at once and closed: it never reaches Qt HttpServer.
-        socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->write(HttpStatus::refusal(503));
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(1000, socket, &QAbstractSocket::abort);
         socket->disconnectFromHost();

@@ -19,7 +19,8 @@ struct HttpLimits {
 // sees their bytes: Qt HttpServer 6.4 buffers a whole request however large,
 // keeps a silent connection forever and accepts any number of them.
 // Connections over the limit get "503" and are closed; a request over the size
-// limit gets "413"; a slow or idle connection is dropped.
+// limit gets "413", a malformed one its error (RequestCheck) before it reaches
+// Qt HttpServer; a slow or idle connection is dropped.
 class GuardedTcpServer : public QTcpServer
 {
     Q_OBJECT

@@ -48,14 +48,20 @@ HttpEndpoint::~HttpEndpoint() = default;
 
 bool HttpEndpoint::listen(const QString &addressPort, QString *error)
 {
-    close();
     const QString shown = addressPort.trimmed().left(80);
     HttpAddress address;
     QString why;
     if (!parseHttpAddress(addressPort, &address, &why)) {
+        close();
         *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, why);
         return false;
     }
+    // Already there: the socket stays, and so do the clients on it.
+    if (isListening() && address.address == requested.address
+        && (address.port == requested.port || address.port == tcp->serverPort()))
+        return true;
+    // Closed first, so that the same port on another address can be bound.
+    close();
     auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
     if (!tcpServer->listen(address.address, address.port)) {
         *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
@@ -65,6 +71,7 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
         [this](const QByteArray &m, const QString &p, const QUrlQuery &q) { return answer(m, p, q); });
     tcp = tcpServer.release();
     server->bind(tcp); // takes ownership
+    requested = address;
     return true;
 }
 

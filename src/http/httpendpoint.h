@@ -4,6 +4,7 @@
 
 #include "endpointstate.h"
 #include "guardedtcpserver.h"
+#include "httpconfig.h"
 #include "readinghistory.h"
 #include "requestserver.h"
 
@@ -27,8 +28,10 @@ public:
 
     // Listens on "ADDRESS:PORT", "[IPv6]:PORT" or "PORT" (loopback). On
     // failure returns false and sets *error to one line for the Monitor, e.g.
-    // "Serveur HTTP impossible : 127.0.0.1:9300 (adresse déjà utilisée)".
-    // Listening again closes the previous socket first.
+    // "Serveur HTTP impossible : 127.0.0.1:19300 (adresse déjà utilisée)".
+    // Listening again on the address it listens on keeps the socket and its
+    // connections ("PORT" 0 matches the port it got); on another address,
+    // or after a failure, the previous socket is closed first.
     bool listen(const QString &addressPort, QString *error);
     void close();
     bool isListening() const;
@@ -57,6 +60,7 @@ private:
     ReadingHistory hist;
     std::unique_ptr<RequestServer> server;
     GuardedTcpServer *tcp = nullptr; // owned by server
+    HttpAddress requested;           // what the listening socket was asked for
 };
 
 #endif

@@ -89,8 +89,9 @@ QByteArray metrics(const EndpointState &state)
     out.reserve(4096);
 
     family(out, "tpg300_pressure", "gauge",
-           "Latest pressure of the measuring circuit, in the controller's display unit (label unit). "
-           "No sample while the circuit has no value.");
+           "Pressure of the measuring circuit at the latest reading, in the controller's display unit "
+           "(label unit: mbar, Torr or Pa). No sample before the first reading nor while the circuit has "
+           "no value (see tpg300_circuit_state).");
     if (state.latest) {
         const QByteArray unit = labelValue(s.displayUnit);
         for (int i = 0; i < 4; ++i) {
@@ -100,7 +101,8 @@ QByteArray metrics(const EndpointState &state)
     }
 
     family(out, "tpg300_circuit_state", "gauge",
-           "State of the measuring circuit at the latest reading: 1 for its state, 0 for the others.");
+           "State of the measuring circuit at the latest reading: 1 for its state (label state), 0 for the six others. "
+           "No sample before the first reading.");
     if (state.latest) {
         for (int i = 0; i < 4; ++i) {
             const PressureState current = Pressure::state(pressureText(state, i));
@@ -112,27 +114,34 @@ QByteArray metrics(const EndpointState &state)
         }
     }
 
-    family(out, "tpg300_alarm_active", "gauge", "Whether the pressure alarm of the circuit is active (1) or not (0).");
+    family(out, "tpg300_alarm_active", "gauge",
+           "1 while an alarm of the circuit (config_alarmes.ini) is active, its pressure alarm or its no-value alarm; "
+           "0 otherwise.");
     for (int i = 0; i < 4; ++i)
         sample(out, "tpg300_alarm_active", circuitLabel(i), state.alarms[size_t(i)] ? "1" : "0");
 
     family(out, "tpg300_last_reading_timestamp_seconds", "gauge",
-           "Time of the latest reading, in seconds since the Unix epoch.");
+           "Time of the latest reading (the start's or a cycle's), in seconds since the Unix epoch. "
+           "No sample before the first reading.");
     if (state.latest)
         sample(out, "tpg300_last_reading_timestamp_seconds", {}, seconds(state.latest->moment));
 
-    family(out, "tpg300_campaign_running", "gauge", "Whether a measurement campaign is running (1) or not (0).");
+    family(out, "tpg300_campaign_running", "gauge",
+           "1 while a measurement campaign runs; 0 before the first start and after a start that failed.");
     sample(out, "tpg300_campaign_running", {}, s.running ? "1" : "0");
 
     family(out, "tpg300_campaign_start_timestamp_seconds", "gauge",
-           "Start of the current measurement campaign, in seconds since the Unix epoch.");
+           "Start of the current measurement campaign, in seconds since the Unix epoch. "
+           "No sample before the first start.");
     if (s.start.isValid())
         sample(out, "tpg300_campaign_start_timestamp_seconds", {}, seconds(s.start));
 
-    family(out, "tpg300_cycles_total", "counter", "Measurement cycles of the current campaign so far.");
+    family(out, "tpg300_cycles_total", "counter",
+           "Measurement cycles of the current campaign so far; back to 0 at each start.");
     sample(out, "tpg300_cycles_total", {}, QByteArray::number(s.cycleCount));
 
-    family(out, "tpg300_measurement_delay_seconds", "gauge", "Delay between two measurements.");
+    family(out, "tpg300_measurement_delay_seconds", "gauge",
+           "Delay between two measurements, in seconds, as currently set.");
     sample(out, "tpg300_measurement_delay_seconds", {}, QByteArray::number(s.delaySeconds));
 
     family(out, "tpg300_line_up", "gauge",
@@ -147,7 +156,7 @@ QByteArray metrics(const EndpointState &state)
            "Readings lost because the write backlog overflowed, since the program started.");
     sample(out, "tpg300_dropped_readings_total", {}, QByteArray::number(s.droppedReadings));
 
-    family(out, "tpg300_build_info", "gauge", "The logger's version (label version); always 1.");
+    family(out, "tpg300_build_info", "gauge", "Always 1; its label version is the logger's version.");
     sample(out, "tpg300_build_info", "version=\"" + labelValue(QStringLiteral(TPG300_VERSION)) + '"', "1");
     return out;
 }

@@ -2,24 +2,10 @@
 #include "requestserver.h"
 
 #include "guardedtcpserver.h"
+#include "requestcheck.h"
 
 #include <QHttpServerRequest>
 #include <QTcpSocket>
-
-namespace {
-
-const char *reason(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 400: return "Bad Request";
-    default: return "Error";
-    }
-}
-
-} // namespace
 
 RequestServer::RequestServer(Handler handler, QObject *parent)
     : QAbstractHttpServer(parent), handler(std::move(handler))
@@ -36,7 +22,7 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     const HttpAnswer a = handler(method, request.url().path(), request.query());
 
     const bool close = request.value("connection").toLower().contains("close");
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + reason(a.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + HttpStatus::reason(a.status) + "\r\n";
     if (!a.contentType.isEmpty())
         head += "Content-Type: " + a.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";

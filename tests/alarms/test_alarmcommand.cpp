@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "alarmcommand.h"
 
@@ -58,6 +63,7 @@ private slots:
     void failureReportedOnce_data();
     void failureReportedOnce();
     void timeLimitKillsEverythingItStarted();
+    void timeLimitIsKeptPrecisely();
     void noCommand();
 
 private:
@@ -236,6 +242,69 @@ void TestAlarmCommand::timeLimitKillsEverythingItStarted()
         QVERIFY(alive(lines(pids).at(1).toLongLong()));
     }
     QTRY_VERIFY(!alive(lines(pids).at(1).toLongLong()));
+}
+
+// Never stopped before its limit, and soon after it: the commands of all
+// eight alarms, started a little apart, each watched from a thread of its own
+// while the runner's event loop turns here.
+void TestAlarmCommand::timeLimitIsKeptPrecisely()
+{
+    constexpr int limitMs = 1500;
+    constexpr int count = 8;
+    const QString pids = dir_->filePath("pids");
+    const QString path = script("hang.sh", "echo \"$1 $2 $$\" >> '" + pids.toUtf8() + "'\nexec sleep 30\n");
+    AlarmCommand command(path);
+    command.setTimeLimit(limitMs);
+    QSignalSpy reports(&command, &AlarmCommand::reported);
+
+    // Each command starts after `before` and has started by `after`.
+    QElapsedTimer clock;
+    clock.start();
+    QHash<QString, int> index; // "A1 alarme" -> i
+    qint64 before[count], after[count];
+    for (int i = 0; i < count; ++i) {
+        const AlarmEvent e = change(i % 4, i < 4 ? AlarmKind::Pressure : AlarmKind::NoValue, true, "2.0E-04");
+        index.insert(e.circuitName() + ' ' + e.stateWord(), i);
+        before[i] = clock.elapsed();
+        command.run(e);
+        after[i] = clock.elapsed();
+        QTest::qWait(23);
+    }
+    QTRY_COMPARE(lines(pids).size(), count);
+
+    // The first moment each is seen gone: never before it actually went.
+    std::atomic<qint64> firstGone[count];
+    std::vector<std::thread> watchers;
+    for (const QString &line : lines(pids)) {
+        const int i = index.value(line.section(' ', 0, 1), -1);
+        QVERIFY2(i >= 0, qPrintable(line));
+        firstGone[i] = -1;
+        const qint64 pid = line.section(' ', 2).toLongLong();
+        watchers.emplace_back([&, i, pid] {
+            while (clock.elapsed() < limitMs + 5000) {
+                if (!alive(pid)) {
+                    firstGone[i] = clock.elapsed();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!command.isBusy(), limitMs + 5000);
+    for (std::thread &w : watchers)
+        w.join();
+
+    for (int i = 0; i < count; ++i) {
+        const QByteArray times = QByteArray::number(i) + ": run at " + QByteArray::number(before[i]) + ", gone at "
+            + QByteArray::number(firstGone[i]);
+        QVERIFY2(firstGone[i] >= 0, times.constData());
+        // Not gone before its limit: a late watcher can only see it later.
+        QVERIFY2(firstGone[i] >= before[i] + limitMs, times.constData());
+        // And gone within half a second after it.
+        QVERIFY2(firstGone[i] <= after[i] + limitMs + 500, times.constData());
+    }
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), "Commande d'alarme " + path + " : arrêtée au bout de 1500 ms");
 }
 
 void TestAlarmCommand::noCommand()

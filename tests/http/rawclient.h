@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,7 +28,12 @@ public:
         if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
             ::close(fd);
             fd = -1;
+            return;
         }
+        // Each send() leaves at once, however small: a client may write a
+        // request in pieces.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     ~RawClient()
     {

@@ -72,11 +72,11 @@ private slots:
 void TestHttpContent::metricsExact()
 {
     const QByteArray expected =
-        "# HELP tpg300_pressure Latest pressure of the measuring circuit, in the controller's display unit (label unit). No sample while the circuit has no value.\n"
+        "# HELP tpg300_pressure Pressure of the measuring circuit at the latest reading, in the controller's display unit (label unit: mbar, Torr or Pa). No sample before the first reading nor while the circuit has no value (see tpg300_circuit_state).\n"
         "# TYPE tpg300_pressure gauge\n"
         "tpg300_pressure{circuit=\"A1\",unit=\"mbar\"} 0.00123\n"
         "tpg300_pressure{circuit=\"B2\",unit=\"mbar\"} 7.89e-07\n"
-        "# HELP tpg300_circuit_state State of the measuring circuit at the latest reading: 1 for its state, 0 for the others.\n"
+        "# HELP tpg300_circuit_state State of the measuring circuit at the latest reading: 1 for its state (label state), 0 for the six others. No sample before the first reading.\n"
         "# TYPE tpg300_circuit_state gauge\n"
         "tpg300_circuit_state{circuit=\"A1\",state=\"ok\"} 1\n"
         "tpg300_circuit_state{circuit=\"A1\",state=\"underrange\"} 0\n"
@@ -106,25 +106,25 @@ void TestHttpContent::metricsExact()
         "tpg300_circuit_state{circuit=\"B2\",state=\"sensor_off\"} 0\n"
         "tpg300_circuit_state{circuit=\"B2\",state=\"no_hardware\"} 0\n"
         "tpg300_circuit_state{circuit=\"B2\",state=\"no_answer\"} 0\n"
-        "# HELP tpg300_alarm_active Whether the pressure alarm of the circuit is active (1) or not (0).\n"
+        "# HELP tpg300_alarm_active 1 while an alarm of the circuit (config_alarmes.ini) is active, its pressure alarm or its no-value alarm; 0 otherwise.\n"
         "# TYPE tpg300_alarm_active gauge\n"
         "tpg300_alarm_active{circuit=\"A1\"} 0\n"
         "tpg300_alarm_active{circuit=\"A2\"} 0\n"
         "tpg300_alarm_active{circuit=\"B1\"} 1\n"
         "tpg300_alarm_active{circuit=\"B2\"} 0\n"
-        "# HELP tpg300_last_reading_timestamp_seconds Time of the latest reading, in seconds since the Unix epoch.\n"
+        "# HELP tpg300_last_reading_timestamp_seconds Time of the latest reading (the start's or a cycle's), in seconds since the Unix epoch. No sample before the first reading.\n"
         "# TYPE tpg300_last_reading_timestamp_seconds gauge\n"
         "tpg300_last_reading_timestamp_seconds 1714572125\n"
-        "# HELP tpg300_campaign_running Whether a measurement campaign is running (1) or not (0).\n"
+        "# HELP tpg300_campaign_running 1 while a measurement campaign runs; 0 before the first start and after a start that failed.\n"
         "# TYPE tpg300_campaign_running gauge\n"
         "tpg300_campaign_running 1\n"
-        "# HELP tpg300_campaign_start_timestamp_seconds Start of the current measurement campaign, in seconds since the Unix epoch.\n"
+        "# HELP tpg300_campaign_start_timestamp_seconds Start of the current measurement campaign, in seconds since the Unix epoch. No sample before the first start.\n"
         "# TYPE tpg300_campaign_start_timestamp_seconds gauge\n"
         "tpg300_campaign_start_timestamp_seconds 1714572000\n"
-        "# HELP tpg300_cycles_total Measurement cycles of the current campaign so far.\n"
+        "# HELP tpg300_cycles_total Measurement cycles of the current campaign so far; back to 0 at each start.\n"
         "# TYPE tpg300_cycles_total counter\n"
         "tpg300_cycles_total 25\n"
-        "# HELP tpg300_measurement_delay_seconds Delay between two measurements.\n"
+        "# HELP tpg300_measurement_delay_seconds Delay between two measurements, in seconds, as currently set.\n"
         "# TYPE tpg300_measurement_delay_seconds gauge\n"
         "tpg300_measurement_delay_seconds 5\n"
         "# HELP tpg300_line_up Whether the serial line is open and the controller answered the latest reading (1) or not (0).\n"
@@ -136,7 +136,7 @@ void TestHttpContent::metricsExact()
         "# HELP tpg300_dropped_readings_total Readings lost because the write backlog overflowed, since the program started.\n"
         "# TYPE tpg300_dropped_readings_total counter\n"
         "tpg300_dropped_readings_total 1\n"
-        "# HELP tpg300_build_info The logger's version (label version); always 1.\n"
+        "# HELP tpg300_build_info Always 1; its label version is the logger's version.\n"
         "# TYPE tpg300_build_info gauge\n"
         "tpg300_build_info{version=\"" TPG300_VERSION "\"} 1\n";
     const QByteArray actual = MetricsText::metrics(fedState({"1.2300E-03", "Underrange", "-1", "7.8900E-07"}));
@@ -316,25 +316,25 @@ void TestHttpContent::address_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("port");
 
-    QTest::newRow("ipv4") << "127.0.0.1:9300" << true << "127.0.0.1" << 9300;
-    QTest::newRow("all ipv4") << "0.0.0.0:9300" << true << "0.0.0.0" << 9300;
-    QTest::newRow("bare port is loopback") << "9300" << true << "127.0.0.1" << 9300;
+    QTest::newRow("ipv4") << "127.0.0.1:19300" << true << "127.0.0.1" << 19300;
+    QTest::newRow("all ipv4") << "0.0.0.0:19300" << true << "0.0.0.0" << 19300;
+    QTest::newRow("bare port is loopback") << "19300" << true << "127.0.0.1" << 19300;
     QTest::newRow("blanks around") << "  192.168.1.5:80 \n" << true << "192.168.1.5" << 80;
-    QTest::newRow("ipv6") << "[::1]:9300" << true << "::1" << 9300;
-    QTest::newRow("all ipv6") << "[::]:9300" << true << "::" << 9300;
-    QTest::newRow("localhost") << "localhost:9300" << true << "127.0.0.1" << 9300;
+    QTest::newRow("ipv6") << "[::1]:19300" << true << "::1" << 19300;
+    QTest::newRow("all ipv6") << "[::]:19300" << true << "::" << 19300;
+    QTest::newRow("localhost") << "localhost:19300" << true << "127.0.0.1" << 19300;
     QTest::newRow("port 0") << "127.0.0.1:0" << true << "127.0.0.1" << 0;
     QTest::newRow("empty") << "" << false << "" << 0;
     QTest::newRow("no port") << "127.0.0.1:" << false << "" << 0;
-    QTest::newRow("no address") << ":9300" << false << "" << 0;
+    QTest::newRow("no address") << ":19300" << false << "" << 0;
     QTest::newRow("port too big") << "127.0.0.1:65536" << false << "" << 0;
     QTest::newRow("signed port") << "127.0.0.1:+80" << false << "" << 0;
     QTest::newRow("port with blank") << "127.0.0.1: 80" << false << "" << 0;
     QTest::newRow("letters") << "abc" << false << "" << 0;
-    QTest::newRow("host name") << "logger.example:9300" << false << "" << 0;
+    QTest::newRow("host name") << "logger.example:19300" << false << "" << 0;
     QTest::newRow("bad ipv4") << "1.2.3.4.5:80" << false << "" << 0;
-    QTest::newRow("ipv6 without brackets") << "::1:9300" << false << "" << 0;
-    QTest::newRow("ipv6 without colon") << "[::1]9300" << false << "" << 0;
+    QTest::newRow("ipv6 without brackets") << "::1:19300" << false << "" << 0;
+    QTest::newRow("ipv6 without colon") << "[::1]19300" << false << "" << 0;
     QTest::newRow("ipv4 in brackets") << "[127.0.0.1]:80" << false << "" << 0;
 }
 
@@ -365,11 +365,11 @@ void TestHttpContent::config_data()
     QTest::newRow("missing") << QByteArray("(none)") << false << false;
     QTest::newRow("empty") << QByteArray() << false << false;
     QTest::newRow("blank lines") << QByteArray("\n \n") << false << false;
-    QTest::newRow("address") << QByteArray("127.0.0.1:9300") << true << false;
-    QTest::newRow("address and line end") << QByteArray("0.0.0.0:9300\r\n") << true << false;
-    QTest::newRow("port") << QByteArray("9300\n") << true << false;
-    QTest::newRow("malformed") << QByteArray("127.0.0.1:93000\n") << false << true;
-    QTest::newRow("two lines") << QByteArray("127.0.0.1:9300\n127.0.0.1:9301\n") << false << true;
+    QTest::newRow("address") << QByteArray("127.0.0.1:19300") << true << false;
+    QTest::newRow("address and line end") << QByteArray("0.0.0.0:19300\r\n") << true << false;
+    QTest::newRow("port") << QByteArray("19300\n") << true << false;
+    QTest::newRow("malformed") << QByteArray("127.0.0.1:193000\n") << false << true;
+    QTest::newRow("two lines") << QByteArray("127.0.0.1:19300\n127.0.0.1:19301\n") << false << true;
 }
 
 void TestHttpContent::config()

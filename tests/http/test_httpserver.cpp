@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -110,6 +111,8 @@ private slots:
     void methodsOtherThanGetAndHead_data();
     void methodsOtherThanGetAndHead();
     void connectionClose();
+    void malformedRequests_data();
+    void malformedRequests();
     void historySince();
     void megabyteRequest();
     void manyConnections();
@@ -269,6 +272,100 @@ void TestHttpServer::connectionClose()
     QVERIFY(first.startsWith("HTTP/1.1 200"));
     QVERIFY(second.startsWith("HTTP/1.1 200"));
     QVERIFY(closed);
+}
+
+void TestHttpServer::malformedRequests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    // Sent again one byte at a time, unless empty: a request that comes in
+    // pieces gets the same answer.
+    QTest::addColumn<bool>("inPieces");
+
+    const QByteArray host = "Host: x\r\n";
+    // The request line.
+    QTest::newRow("garbage line") << QByteArray("GARBAGE\r\n\r\n") << 400 << true;
+    QTest::newRow("binary") << QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11) << 400 << true;
+    QTest::newRow("no version (HTTP/0.9)") << QByteArray("GET /metrics\r\n") << 400 << true;
+    QTest::newRow("empty version") << QByteArray("GET /metrics \r\n\r\n") << 400 << true;
+    QTest::newRow("version 9.9") << "GET / HTTP/9.9\r\n" + host + "\r\n" << 505 << true;
+    QTest::newRow("version 2.0") << "GET / HTTP/2.0\r\n" + host + "\r\n" << 505 << true;
+    QTest::newRow("version 1.2") << "GET / HTTP/1.2\r\n" + host + "\r\n" << 505 << true;
+    QTest::newRow("version in lower case") << "GET / http/1.1\r\n" + host + "\r\n" << 400 << true;
+    QTest::newRow("version 1.10") << "GET / HTTP/1.10\r\n" + host + "\r\n" << 400 << true;
+    QTest::newRow("two spaces") << "GET  / HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
+    QTest::newRow("target without slash") << "GET metrics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
+    QTest::newRow("control character in target") << "GET /met\x01rics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
+    QTest::newRow("bare CR") << "GET /metrics HTTP/1.1\r" + host + "\r\n" << 400 << true;
+    QTest::newRow("unknown method") << "BREW /metrics HTTP/1.1\r\n" + host + "\r\n" << 501 << false;
+    // The headers.
+    QTest::newRow("no colon") << "GET / HTTP/1.1\r\n" + host + "NoColon\r\n\r\n" << 400 << true;
+    QTest::newRow("space before colon") << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << 400 << true;
+    QTest::newRow("folded line") << "GET / HTTP/1.1\r\n" + host + "X-A: 1\r\n 2\r\n\r\n" << 400 << true;
+    QTest::newRow("control character in value") << "GET / HTTP/1.1\r\n" + host + "X-A: a\x01b\r\n\r\n" << 400 << true;
+    QTest::newRow("HTTP/1.1 without Host") << QByteArray("GET /metrics HTTP/1.1\r\n\r\n") << 400 << true;
+    QTest::newRow("two Hosts") << "GET /metrics HTTP/1.1\r\n" + host + host + "\r\n" << 400 << true;
+    // Content-Length.
+    const QByteArray get = "GET /metrics HTTP/1.1\r\n" + host;
+    QTest::newRow("negative length") << get + "Content-Length: -5\r\n\r\n" << 400 << true;
+    QTest::newRow("length with a sign") << get + "Content-Length: +5\r\n\r\n" << 400 << true;
+    QTest::newRow("length not a number") << get + "Content-Length: five\r\n\r\n" << 400 << true;
+    QTest::newRow("empty length") << get + "Content-Length:\r\n\r\n" << 400 << true;
+    QTest::newRow("two differing lengths") << get + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello" << 400 << true;
+    QTest::newRow("length as a list") << get + "Content-Length: 5, 5\r\n\r\nhello" << 400 << true;
+    QTest::newRow("overflowing length") << get + "Content-Length: 99999999999999999999999\r\n\r\n" << 400 << true;
+    QTest::newRow("length above the limit") << get + "Content-Length: 1000000\r\n\r\n" << 413 << true;
+    QTest::newRow("chunked body") << get + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 411 << true;
+    // What is well formed is served as before.
+    QTest::newRow("HTTP/1.0 without Host") << QByteArray("GET /metrics HTTP/1.0\r\n\r\n") << 200 << true;
+    QTest::newRow("empty line first") << "\r\nGET /metrics HTTP/1.1\r\n" + host + "\r\n" << 200 << true;
+    QTest::newRow("bare LF line ends") << QByteArray("GET /metrics HTTP/1.1\nHost: x\n\n") << 200 << true;
+    QTest::newRow("length 0") << get + "Content-Length: 0\r\n\r\n" << 200 << true;
+    QTest::newRow("absolute target") << "GET http://x/metrics HTTP/1.1\r\n" + host + "\r\n" << 200 << true;
+    QTest::newRow("names in any case, spaces around values")
+        << QByteArray("GET /metrics HTTP/1.1\r\nhost:x\r\nACCEPT:   */*  \r\n\r\n") << 200 << true;
+    QTest::newRow("bytes above ASCII in a value") << get + "X-Name: caf\xc3\xa9\r\n\r\n" << 200 << true;
+    QTest::newRow("POST with its body") << QByteArray("POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc")
+                                      << 405 << true;
+}
+
+// Each malformed request gets its status, a short text and "Connection:
+// close" before the connection closes; a well-formed one its usual answer.
+void TestHttpServer::malformedRequests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, inPieces);
+    const QByteArray statusLine = "HTTP/1.1 " + QByteArray::number(status) + ' ';
+    for (const bool pieces : {false, true}) {
+        if (pieces && !inPieces)
+            continue;
+        QByteArray a;
+        bool closed = false;
+        lateness([&] {
+            RawClient c(port);
+            for (qsizetype i = 0; i < request.size(); i += pieces ? 1 : request.size()) {
+                if (!c.send(request.mid(i, pieces ? 1 : request.size())))
+                    break;
+                if (pieces)
+                    QThread::msleep(1);
+            }
+            a = status < 400 || status == 405 ? c.readAnswer(3000) : c.readAll(3000, &closed);
+        });
+        const QByteArray shown = (pieces ? "in pieces: " : "whole: ") + a.left(200);
+        QVERIFY2(a.startsWith(statusLine), shown.constData());
+        QVERIFY2(a.contains("\r\nContent-Length: " + QByteArray::number(body(a).size()) + "\r\n"), shown.constData());
+        if (status >= 400 && status != 405) {
+            QVERIFY2(closed, shown.constData());
+            QVERIFY(a.contains("\r\nConnection: close\r\n"));
+            QVERIFY(a.contains("\r\nContent-Type: text/plain; charset=utf-8\r\n"));
+            QVERIFY(!body(a).isEmpty());
+        }
+        if (status == 200)
+            QCOMPARE(body(a), MetricsText::metrics(endpoint->state()));
+    }
+    // The server goes on serving.
+    QVERIFY(get(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 200"));
 }
 
 void TestHttpServer::historySince()

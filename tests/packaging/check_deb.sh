@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb of this build, made by cpack into a temporary directory: its file
-# list, the documentation folder (README, Debian change log, DEP-5 copyright),
-# a manual page for every program that renders cleanly and names every option
-# of its --help, and lintian (when installed) with nothing to say but about
+# list, the documentation folder (README, Debian change log, DEP-5 copyright,
+# the Prometheus examples), a manual page for every program that renders
+# cleanly and names every option of its --help, and lintian (when installed) with nothing to say but about
 # the placeholder contact address.
 # Usage: check_deb.sh BUILD_DIR VERSION PROGRAM...
 here=$(dirname "$0")
@@ -26,6 +26,10 @@ deb=${debs[0]}
 dpkg -c "$deb" | awk '{print $6}' | sed 's:^\./::' >"$stage/files"
 doc=usr/share/doc/tpg300-logger
 expected=("$doc/README.md" "$doc/changelog.gz" "$doc/copyright")
+prometheus=(prometheus.yml tpg300-alerts.yml tpg300-alerts.test.yml)
+for f in "${prometheus[@]}"; do
+    expected+=("$doc/examples/prometheus/$f")
+done
 for p in "${programs[@]}"; do
     expected+=("usr/bin/$p")
     # A user's program in section 1, a system daemon's in 8.
@@ -40,6 +44,10 @@ dpkg-deb -x "$deb" "$tree"
 
 # Documentation.
 cmp -s "$tree/$doc/README.md" "$here/../../README.md" || fail "/$doc/README.md is not the project's README"
+for f in "${prometheus[@]}"; do
+    cmp -s "$tree/$doc/examples/prometheus/$f" "$here/../../packaging/prometheus/$f" ||
+        fail "/$doc/examples/prometheus/$f is not packaging/prometheus/$f"
+done
 copyright=$tree/$doc/copyright
 [ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
     fail "copyright is not in the machine-readable format"

@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// config/config_http.ini read again at every start: through the campaign
+// engine on a simulated controller, and through tpg300-logd and SIGHUP.
+#include <QDir>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "campaignengine.h"
+#include "controllersim.h"
+#include "logdfixture.h"
+#include "rawclient.h"
+
+namespace {
+
+const QRegularExpression eventLine(R"(^\d\d/\d\d/\d\d\d\d - \d\d:\d\d:\d\d ==> (.*)$)");
+
+// The status line of GET /metrics on `port`, or "" when nothing answers; the
+// caller's event loop turns meanwhile, so that its endpoint can answer.
+QByteArray statusOn(quint16 port, RawClient *client = nullptr)
+{
+    QByteArray answer;
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        std::unique_ptr<RawClient> own;
+        RawClient *c = client;
+        if (!c) {
+            own = std::make_unique<RawClient>(port);
+            c = own.get();
+        }
+        if (c->connected() && c->send("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n"))
+            answer = c->readAnswer(3000);
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    t.join();
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+// A port that was free a moment ago.
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+QByteArray loopback(quint16 port)
+{
+    return "127.0.0.1:" + QByteArray::number(port);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestHttpSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QTemporaryDir ttyDir;
+    std::unique_ptr<ControllerSim> sim;
+    std::unique_ptr<CampaignEngine> engine;
+    QStringList monitor;
+
+    QStringList httpEvents() const
+    {
+        QStringList texts;
+        for (const QString &line : monitor) {
+            const auto m = eventLine.match(line);
+            if (m.hasMatch() && m.captured(1).startsWith("Serveur HTTP"))
+                texts << m.captured(1);
+        }
+        return texts;
+    }
+    bool writeConfig(const QByteArray &bytes) { return writeFile("config/config_http.ini", bytes); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readAtEveryStart();
+    void failedBindTriedAgain();
+    void commandLineWins();
+    void readByAFailedStartToo();
+    void daemonRereadsOnHangUp();
+};
+
+void TestHttpSettings::init()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QDir().mkpath("data");
+    QDir().mkpath("config");
+    QFile::remove("config/config_http.ini");
+    ControllerSim::Options options;
+    options.linkPath = ttyDir.filePath("tty");
+    sim = std::make_unique<ControllerSim>(options);
+    QVERIFY(sim->start());
+    engine = std::make_unique<CampaignEngine>();
+    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), "9600"}; });
+    engine->setDelaySource([] { return qint64(3600000); });
+    monitor.clear();
+    connect(engine.get(), &CampaignEngine::monitorCleared, this, [this] { monitor.clear(); });
+    connect(engine.get(), &CampaignEngine::monitorLine, this, [this](const QString &l) { monitor << l; });
+}
+
+void TestHttpSettings::cleanup()
+{
+    engine.reset();
+    sim.reset();
+    QDir(dir.path() + "/data").removeRecursively();
+}
+
+// Written after the program started: the next start serves. The same
+// address again: the same socket, a client's open connection goes on. Another
+// port: that one only. An empty or removed file: off.
+void TestHttpSettings::readAtEveryStart()
+{
+    engine->start();
+    QVERIFY(!engine->httpEndpoint().isListening());
+
+    const quint16 first = freePort();
+    QVERIFY(writeConfig(loopback(first)));
+    QCOMPARE(statusOn(first), QByteArray());
+    engine->start();
+    QCOMPARE(statusOn(first), QByteArray("HTTP/1.1 200 OK"));
+
+    RawClient scraper(first);
+    QCOMPARE(statusOn(first, &scraper), QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(writeConfig(loopback(first) + "\n")); // the same, written again
+    engine->start();
+    QCOMPARE(statusOn(first, &scraper), QByteArray("HTTP/1.1 200 OK"));
+
+    const quint16 second = freePort();
+    QVERIFY(second != first);
+    QVERIFY(writeConfig(loopback(second)));
+    engine->start();
+    QCOMPARE(statusOn(second), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(statusOn(first), QByteArray());
+    QCOMPARE(httpEvents(), QStringList());
+
+    QVERIFY(writeConfig(""));
+    engine->start();
+    QVERIFY(!engine->httpEndpoint().isListening());
+    QCOMPARE(statusOn(second), QByteArray());
+
+    QVERIFY(writeConfig(loopback(second)));
+    engine->start();
+    QCOMPARE(statusOn(second), QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(QFile::remove("config/config_http.ini"));
+    engine->start();
+    QCOMPARE(statusOn(second), QByteArray());
+
+    // A malformed file says so at each start, and serves nothing.
+    QVERIFY(writeConfig("127.0.0.1:99999"));
+    engine->start();
+    QCOMPARE(httpEvents().size(), 1);
+    QVERIFY(httpEvents().at(0).contains("port invalide"));
+    QVERIFY(!engine->httpEndpoint().isListening());
+}
+
+// An occupied port: one Monitor line, the campaign goes on; freed, the next
+// start serves it.
+void TestHttpSettings::failedBindTriedAgain()
+{
+    auto taken = std::make_unique<QTcpServer>();
+    QVERIFY(taken->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = taken->serverPort();
+    QVERIFY(writeConfig(loopback(port)));
+    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
+    engine->start();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(httpEvents(), QStringList{"Serveur HTTP impossible : " + loopback(port) + " (adresse déjà utilisée)"});
+    QVERIFY(!engine->httpEndpoint().isListening());
+
+    taken.reset();
+    engine->start();
+    QCOMPARE(httpEvents(), QStringList());
+    QCOMPARE(statusOn(port), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// The daemon's --http: the file does not count, at the first start or later.
+void TestHttpSettings::commandLineWins()
+{
+    const quint16 given = freePort();
+    const quint16 inFile = freePort();
+    QVERIFY(given != inFile);
+    engine->setHttpAddress(loopback(given));
+    QVERIFY(writeConfig(loopback(inFile)));
+    engine->start();
+    QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(statusOn(inFile), QByteArray());
+    QVERIFY(writeConfig(""));
+    engine->start();
+    QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// A start that cannot open the line (the daemon tries again each delay) still
+// reads the HTTP settings: Prometheus then sees a logger without a campaign
+// rather than none at all.
+void TestHttpSettings::readByAFailedStartToo()
+{
+    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", "9600"}; });
+    const quint16 port = freePort();
+    QVERIFY(writeConfig(loopback(port)));
+    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
+    engine->start();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(statusOn(port), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// tpg300-logd: the file written while it runs, then SIGHUP; another port, then
+// SIGHUP again.
+void TestHttpSettings::daemonRereadsOnHangUp()
+{
+    engine.reset(); // the daemon's simulator is its own
+    LogdFixture f;
+    QVERIFY(f.prepare(3600));
+    QVERIFY(f.startSim());
+    QVERIFY(f.startLogd());
+    QVERIFY(f.waitForOutput("Ouverture du port de communication", 10000));
+    QVERIFY(f.waitForLines(20, 10000));
+
+    const quint16 first = freePort();
+    QVERIFY(f.write("config/config_http.ini", loopback(first)));
+    QCOMPARE(statusOn(first), QByteArray());
+    QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOn(first), QByteArray("HTTP/1.1 200 OK"), 10000);
+
+    const quint16 second = freePort();
+    QVERIFY(second != first);
+    QVERIFY(f.write("config/config_http.ini", loopback(second)));
+    QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(statusOn(second), QByteArray("HTTP/1.1 200 OK"), 10000);
+    QCOMPARE(statusOn(first), QByteArray());
+    QVERIFY(!QString::fromUtf8(f.out).contains("Serveur HTTP"));
+}
+
+QTEST_GUILESS_MAIN(TestHttpSettings)
+#include "test_httpsettings.moc"
