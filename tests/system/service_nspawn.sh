@@ -297,23 +297,53 @@ start=$SECONDS
 wait_until $((2 * delay + 5)) "logging within two delays of the controller coming on" grows_from "$lines"
 echo "logging $((SECONDS - start)) s after the controller came on (delay $delay s)"
 
+# --- The hardening rating the README gives.
+step "systemd-analyze security"
+rating=$(admin 'systemd-analyze security tpg300-logd@NAME' | tail -n 1)
+echo "$rating"
+want=$(sed -nE 's/.*rates it about ([0-9.]+) \("([A-Z]+)"\).*/\2/p' <<<"$readme" | head -n 1)
+[ -n "$want" ] || fail "the README gives no hardening rating"
+grep -qw "$want" <<<"$rating" || fail "systemd-analyze rates the service \"$rating\", the README says $want"
+
 # --- The metrics over HTTP, turned on with config_http.ini and a reload.
-# This needs the HTTP setting read again at every start of a campaign.
+# This needs the HTTP setting read again at every start of a campaign; the
+# steps after it run whatever its outcome, its failure is told at the end.
 step "HTTP: config_http.ini, reload, /metrics"
 admin "printf '127.0.0.1:9300' | sudo tee /var/lib/tpg300/NAME/config/config_http.ini"
 echo
 admin 'sudo systemctl reload tpg300-logd@NAME'
+http_failure=
 metrics() { in_ct curl -fsS --max-time 5 http://127.0.0.1:9300/metrics >"$work/metrics" 2>/dev/null; }
 if ! (wait_until 30 "an answer on http://127.0.0.1:9300/metrics after the reload" metrics); then
     # Tells a reload that ignores the file from an endpoint that does not work.
     in_ct systemctl restart "$unit"
     if (wait_until 30 "metrics after a restart" metrics); then
-        fail "no metrics after config_http.ini and a reload, but after a restart: the reload did not read config_http.ini"
+        http_failure="no metrics after config_http.ini and a reload, but after a restart: the reload did not read config_http.ini"
+    else
+        http_failure="no metrics after config_http.ini, neither after a reload nor after a restart"
     fi
-    fail "no metrics after config_http.ini, neither after a reload nor after a restart"
+    echo "FAIL (told again at the end): $http_failure"
+elif ! grep -q '^tpg300_pressure{circuit="A1"' "$work/metrics"; then
+    http_failure="/metrics has no pressure of A1: $(head -n 20 "$work/metrics")"
+else
+    admin 'curl -s http://127.0.0.1:9300/metrics' | grep '^tpg300_pressure'
 fi
-grep -q '^tpg300_pressure{circuit="A1"' "$work/metrics" || fail "/metrics has no pressure of A1: $(head -n 20 "$work/metrics")"
-admin 'curl -s http://127.0.0.1:9300/metrics' | grep '^tpg300_pressure'
 
+# --- Disabled, then the package removed: the data stay.
+step "disable, remove the package"
+admin 'sudo systemctl disable --now tpg300-logd@NAME'
+in_ct systemctl is-enabled -q "$unit" && fail "$unit is still enabled"
+in_ct systemctl is-active -q "$unit" && fail "$unit still runs"
+# apt asks before removing: the administrator answers yes.
+admin 'sudo apt remove tpg300-logger' <<<y >"$work/remove.log" 2>&1 || {
+    cat "$work/remove.log" >&2
+    fail "apt remove"
+}
+in_ct test -e /usr/sbin/tpg300-logd && fail "/usr/sbin/tpg300-logd is still there after apt remove"
+in_ct sh -c "ls /var/lib/tpg300/$name/data/data_TPG300_2*.txt" >/dev/null ||
+    fail "the data files went with the package"
+in_ct test -s "/var/lib/tpg300/$name/config/config_rs232.ini" || fail "the settings went with the package"
+
+[ -z "$http_failure" ] || fail "$http_failure"
 step "all steps passed"
 failed=0
