@@ -76,6 +76,7 @@ cleanup() {
         wait "$nspawn_pid" 2>/dev/null || true
     fi
     rm -rf "$work"
+    [ -z "${copy:-}" ] || rm -rf "$copy"
 }
 trap cleanup EXIT
 
@@ -107,7 +108,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.
 }
 mv "$work"/cpack/tpg300-logger_*.deb "$work/build/"
 deb=$(ls "$work"/build/tpg300-logger_*.deb)
-echo "$(basename "$deb")"
+basename "$deb"
 
 # --- The root: what a Debian 12 with systemd needs to boot, the tools the
 # README's commands use, and the package's dependencies (so that apt installs
@@ -138,7 +139,7 @@ sources() {
 mapfile -t mirrors < <(sources | sort -u)
 [ "${#mirrors[@]}" -gt 0 ] || fail "no Debian 12 (bookworm) entry in /etc/apt/sources.list{,.d}"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/\|.*//; s/\(.*\)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
-packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl $depends | sort -u | paste -sd, -)
+packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl "$depends" | sort -u | paste -sd, -)
 aptopts=()
 for kind in http https; do
     proxy=$(apt-config dump "Acquire::$kind::Proxy" | sed -nE "s/^Acquire::$kind::Proxy \"(.*)\";$/\1/p")
@@ -166,14 +167,22 @@ else
     }
     mv "$root.new" "$root"
 fi
+# The copy this run boots, beside the cached root (a reflink where the file
+# system can); copies left by a run that was killed are removed here.
+for old in "$cache"/run-*; do
+    [ -d "$old" ] || continue
+    kill -0 "${old##*-}" 2>/dev/null || rm -rf "$old"
+done
+copy=$cache/run-$$
+cp -a --reflink=auto "$root" "$copy"
 flock -u "$lock"
 
-# --- Boot a copy of it (--ephemeral: the cached root is never written).
-step "boot: systemd-nspawn --boot --ephemeral --private-network"
+# --- Boot the copy: the cached root itself is never written.
+step "boot: systemd-nspawn --boot --private-network"
 machine=tpg300-test-$$
-systemd-nspawn --quiet --register=no --keep-unit --ephemeral --private-network \
-    --machine="$machine" --directory="$root" --console=read-only \
-    --bind-ro="$work/build:/root/tpg300-logger/build" --boot >"$work/console.log" 2>&1 &
+systemd-nspawn --quiet --register=no --keep-unit --private-network \
+    --machine="$machine" --directory="$copy" --console=read-only \
+    --bind-ro="$work/build:/root/tpg300-logger/build" --boot </dev/null >"$work/console.log" 2>&1 &
 nspawn_pid=$!
 find_leader() {
     local child
