@@ -322,8 +322,12 @@ admin "printf '127.0.0.1:9300' | sudo tee /var/lib/tpg300/NAME/config/config_htt
 echo
 admin 'sudo systemctl reload tpg300-logd@NAME'
 http_failure=
-metrics() { in_ct curl -fsS --max-time 5 http://127.0.0.1:9300/metrics >"$work/metrics" 2>/dev/null; }
-if ! (wait_until 30 "an answer on http://127.0.0.1:9300/metrics after the reload" metrics); then
+# An answer with a pressure of A1: the first reading of the new campaign.
+metrics() {
+    in_ct curl -fsS --max-time 5 http://127.0.0.1:9300/metrics >"$work/metrics" 2>/dev/null &&
+        grep -q '^tpg300_pressure{circuit="A1"' "$work/metrics"
+}
+if ! (wait_until $((2 * delay + 20)) "a pressure on http://127.0.0.1:9300/metrics after the reload" metrics); then
     # Tells a reload that ignores the file from an endpoint that does not work.
     in_ct systemctl restart "$unit"
     if (wait_until 30 "metrics after a restart" metrics); then
@@ -331,9 +335,8 @@ if ! (wait_until 30 "an answer on http://127.0.0.1:9300/metrics after the reload
     else
         http_failure="no metrics after config_http.ini, neither after a reload nor after a restart"
     fi
+    [ -s "$work/metrics" ] && http_failure+=" (/metrics: $(grep -v '^#' "$work/metrics" | head -n 5))"
     echo "FAIL (told again at the end): $http_failure"
-elif ! grep -q '^tpg300_pressure{circuit="A1"' "$work/metrics"; then
-    http_failure="/metrics has no pressure of A1: $(head -n 20 "$work/metrics")"
 else
     admin 'curl -s http://127.0.0.1:9300/metrics' | grep '^tpg300_pressure'
 fi
