@@ -6,5 +6,8 @@ foreach(unit IN LISTS CPACK_TPG300_PACKAGE_UNITS)
     if(NOT EXISTS ${staged})
         message(FATAL_ERROR "no unit folder ${CPACK_TPG300_UNIT_DIR} in the staged package")
     endif()
-    file(COPY ${unit} DESTINATION ${staged})
+    # Always copied: both copies are often made in the same second, and
+    # file(COPY) skips a file whose time stamp matches.
+    get_filename_component(file ${unit} NAME)
+    file(COPY_FILE ${unit} ${staged}/${file})
 endforeach()
