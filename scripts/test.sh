@@ -3,7 +3,8 @@
 # Set-up, build, then the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The package list adds the desktop-entry and metainfo validators.
-scripts/setup.sh package
+# The package list adds the desktop-entry and metainfo validators; vm the
+# virtual machine of the service's hot-plug test.
+scripts/setup.sh package vm
 cd build
 ctest --output-on-failure -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --timeout 600

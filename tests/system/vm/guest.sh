@@ -1,9 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs inside the virtual machine, from the test's second disk, once booted.
-# Installs the package, starts the logger on a USB port that does not exist
-# yet, asks the host to plug the adapter in and reports what happens, one
-# "KEY value" line at a time on the second serial port; powers off at the end.
+# First boot: installs the package and starts the logger on a USB port that
+# does not exist yet. Next boot: the logger started at boot, still without the
+# port. Then both ask the host to plug the adapter in and report what happens,
+# one "KEY value" line at a time on the second serial port, and power off.
 # The host reads "fail ..." lines as failures and "result done" as the end.
 here=/run/vmtest
 report=/dev/ttyS1
@@ -22,35 +23,41 @@ finish() {
     exit 0
 }
 
-say "boot kernel $(uname -r)"
 systemctl is-system-running --wait >/dev/null 2>&1
-# Nothing USB serial before the package: no driver core, no port.
-for m in usbserial ftdi_sio cdc_acm; do
-    [ -e /sys/module/$m ] && fail "the driver $m is loaded before the package is installed"
-done
 [ -e "$port" ] && fail "$port exists before the adapter is plugged in"
+if ! dpkg-query -W tpg300-logger >/dev/null 2>&1; then
+    say "phase install, kernel $(uname -r)"
+    # Nothing USB serial before the package: no driver core, no port.
+    for m in usbserial ftdi_sio cdc_acm; do
+        [ -e /sys/module/$m ] && fail "the driver $m is loaded before the package is installed"
+    done
 
-out=$(dpkg -i "$here/package.deb" 2>&1) || { fail "dpkg -i: $out"; finish; }
-[ -f /usr/lib/modules-load.d/tpg300-logd.conf ] || fail "the package installs no modules-load.d file"
+    out=$(dpkg -i "$here/package.deb" 2>&1) || { fail "dpkg -i: $out"; finish; }
 
-# The unit's program must be where the package puts it; until the unit names
-# that path itself, a drop-in points it there (to be removed then).
-program=$(systemctl show -P ExecStart tpg300-logd@x.service | sed -n 's/.*path=\([^ ;]*\).*/\1/p')
-if [ ! -x "$program" ]; then
-    say "note the unit runs $program, which the package does not install: using /usr/sbin/tpg300-logd"
-    mkdir -p /etc/systemd/system/tpg300-logd@.service.d
-    printf '[Service]\nExecStart=\nExecStart=/usr/sbin/tpg300-logd --dir /var/lib/tpg300/%%i\n' \
-        >/etc/systemd/system/tpg300-logd@.service.d/program.conf
-    systemctl daemon-reload
+    # The unit's program must be where the package puts it; until the unit
+    # names that path itself, a drop-in points it there (to be removed then).
+    program=$(systemctl show -P ExecStart tpg300-logd@x.service | sed -n 's/.*path=\([^ ;]*\).*/\1/p')
+    if [ ! -x "$program" ]; then
+        say "note the unit runs $program, which the package does not install: using /usr/sbin/tpg300-logd"
+        mkdir -p /etc/systemd/system/tpg300-logd@.service.d
+        printf '[Service]\nExecStart=\nExecStart=/usr/sbin/tpg300-logd --dir /var/lib/tpg300/%%i\n' \
+            >/etc/systemd/system/tpg300-logd@.service.d/program.conf
+        systemctl daemon-reload
+    fi
+
+    # The settings before the first start: the adapter's port, 9600 baud.
+    mkdir -p /var/lib/tpg300/$name/config
+    printf '%s\n4' "$port" >/var/lib/tpg300/$name/config/config_rs232.ini
+    printf '%s' "$delay" >/var/lib/tpg300/$name/config/config_parametres.ini
+    systemctl enable --now "$unit" || { fail "the service does not start"; finish; }
+else
+    # Started at boot, as enabled, with the adapter still to come.
+    say "phase reboot, kernel $(uname -r)"
+    systemctl is-active -q "$unit" || fail "the service did not start at boot: $(systemctl is-active "$unit")"
 fi
-
-# The settings before the first start: the adapter's port, 9600 baud.
-mkdir -p /var/lib/tpg300/$name/config
-printf '%s\n4' "$port" >/var/lib/tpg300/$name/config/config_rs232.ini
-printf '%s' "$delay" >/var/lib/tpg300/$name/config/config_parametres.ini
-systemctl enable --now "$unit" || { fail "the service does not start"; finish; }
-grep -qw ttyUSB /proc/devices || fail "ttyUSB is not a device group when the service starts"
-grep -qw ttyACM /proc/devices || fail "ttyACM is not a device group when the service starts"
+for group in ttyUSB ttyACM; do
+    grep -qw $group /proc/devices || fail "$group is not a device group while the service runs"
+done
 
 # The service has tried the missing port at least once.
 for _ in $(seq 120); do
@@ -77,6 +84,7 @@ for node in ttyUSB:188:7 ttyACM:166:7; do
     esac
 done
 
+touch /run/vmtest-plug
 say "plug now"
 for _ in $(seq 240); do
     [ -e "$port" ] && break
@@ -85,12 +93,12 @@ done
 [ -e "$port" ] || { fail "$port did not appear after the plug-in"; finish; }
 say "port $(readlink -f /dev/serial/by-id/* 2>/dev/null | head -1) $(ls /dev/serial/by-id/ 2>/dev/null | head -1)"
 
-# Data lines: a date, a time, a tab, in the campaign's file.
+# Data lines: a date, a time, a tab, in a campaign's file begun since.
 data_lines() {
-    cat /var/lib/tpg300/$name/data/data_TPG300_2*.txt 2>/dev/null |
+    find /var/lib/tpg300/$name/data -name 'data_TPG300_2*.txt' -newer /run/vmtest-plug -exec cat {} + 2>/dev/null |
         grep -cE '^[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}'$'\t'
 }
-for _ in $(seq 600); do
+for _ in $(seq $(( (4 * delay + 30) * 5 ))); do
     [ "$(data_lines)" -gt 0 ] && break
     sleep 0.2
 done
