@@ -55,7 +55,7 @@ mkdir "$run/payload"
 cp "${debs[0]}" "$run/payload/package.deb"
 cp "$here/guest.sh" "$run/payload/guest.sh"
 echo "$delay" >"$run/payload/delay"
-mkfs.ext4 -q -L vmtest -d "$run/payload" "$run/payload.img" 64M
+mkfs.ext4 -q -L vmtest -d "$run/payload" "$run/payload.img" 64M >/dev/null
 
 # KVM where it works, else TCG. Nested, /dev/kvm may open and yet never run
 # the guest's kernel: a short boot of the kernel alone tells.

@@ -12,6 +12,10 @@ packages=(linux-image-amd64 systemd-sysv udev kmod "$@")
 mapfile -t packages < <(printf '%s\n' "${packages[@]}" | sort -u)
 key=$( { cat "$0"; printf '%s\n' "${packages[@]}"; } | sha256sum | cut -c1-16)
 image=$cache/$key
+# One maker at a time; a run that waited finds the image made.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 if [ -f "$image/done" ]; then
     echo "$image"
     exit 0
@@ -46,7 +50,6 @@ options=()
 proxy=$(apt-config shell p Acquire::http::Proxy | sed -n "s/^p='\(.*\)'$/\1/p")
 [ -n "$proxy" ] && options+=("--aptopt=Acquire::http::Proxy \"$proxy\"")
 
-mkdir -p "$cache"
 work=$(mktemp -d "$cache/.new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree
@@ -73,7 +76,7 @@ UNIT' \
 kernel=$(ls "$tree"/boot/vmlinuz-* | sort -V | tail -1)
 cp "$kernel" "$work/vmlinuz"
 cp "$tree/boot/initrd.img-${kernel##*/vmlinuz-}" "$work/initrd.img"
-mkfs.ext4 -q -L root -d "$tree" "$work/root.img" 3G
+mkfs.ext4 -q -L root -d "$tree" "$work/root.img" 3G >&2
 rm -rf "$tree"
 printf '%s\n' "${packages[@]}" >"$work/packages"
 touch "$work/done"
