@@ -7,10 +7,12 @@
 # tpg300-sim on this host, is plugged in through the QEMU monitor, and data
 # lines must reach the service's data file within two measurement delays of
 # the plug-in, from the same process.
-# Usage: check_hotplug.sh BUILD_DIR SIM_PROGRAM
+# Usage: check_hotplug.sh BUILD_DIR (TPG300_SIM: the simulator, else the
+# build's; TPG300_VM_DEB: a package to test instead of this build's).
 # Exit 77 (skipped) without root, QEMU or mmdebstrap.
 set -euo pipefail
-build=$1 sim=$2
+build=$1
+sim=${TPG300_SIM:-$build/bin/tpg300-sim}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${TPG300_VM_CACHE:-/var/cache/tpg300-system-test/vm}
 delay=5
@@ -30,9 +32,10 @@ cleanup() {
     if [ "${keep:-}" != 1 ]; then rm -rf "$run"; else echo "kept: $run"; fi
 }
 trap cleanup EXIT
-trap "exit 143" TERM INT HUP
+trap 'echo "FAIL: stopped by a signal" >&2; exit 143' TERM INT HUP
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
-# The package of this build, as check_deb.sh makes it, or TPG300_VM_DEB.
+# The package of this build, as check_deb.sh makes it.
 if [ -n "${TPG300_VM_DEB:-}" ]; then
     debs=("$TPG300_VM_DEB")
 else
