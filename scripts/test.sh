@@ -3,8 +3,9 @@
 # Set-up, build, then the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The package lists add the desktop-entry and metainfo validators, and the
-# container tools of the system test.
-scripts/setup.sh package system
+# The package lists add the desktop-entry and metainfo validators, the
+# container tools of the system test and the virtual machine of the
+# service's hot-plug test.
+scripts/setup.sh package system vm
 cd build
 ctest --output-on-failure -j"$(( $(nproc) < 4 ? $(nproc) : 4 ))" --timeout 600
