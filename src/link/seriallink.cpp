@@ -31,18 +31,24 @@ const char lostProperty[] = "tpg300LineLost";
 // Set on a device whose last transaction went wrong (a late, missing, broken
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
-// When the device last received a byte, and last sent a mnemonic, on the
-// reader's clock.
+// What the line has carried, for the settling (see LineHistory).
 const char lastInputProperty[] = "tpg300LastInputMs";
-const char lastCommandProperty[] = "tpg300LastCommandMs";
-// A reply owed to a command that got none may still come this long after it.
-constexpr int lateReplyMs = 900;
-// Such a line counts as settled once it has been quiet this long: longer than
-// a reply's pause mid-line or its lateness that the link rides out...
-constexpr int settleQuietMs = 1200;
-// ...and the next transaction waits at most that, plus the wire time of this
-// many bytes: a reply that runs on without end stops at the next command, not
-// by waiting.
+const char lineOpenProperty[] = "tpg300LineOpen";
+const char commandEndProperty[] = "tpg300CommandEndMs";
+const char inputSinceCommandProperty[] = "tpg300InputSinceCommand";
+const char lineSinceCommandProperty[] = "tpg300LineSinceCommand";
+const char answeredCommandProperty[] = "tpg300AnsweredCommand";
+const char answeringProperty[] = "tpg300LineAnswering";
+// The longest glitches the link rides out at the cost of two transactions: a
+// reply that starts up to 5 s after its command, a line that stops for up to
+// 5 s before its end. Each with a margin for a loaded machine.
+constexpr int lateReplyMs = 5500;
+constexpr int pauseMidLineMs = 5500;
+// After a whole line, what else comes at once (a stray line after it) is
+// taken as part of the same trouble.
+constexpr int afterLineQuietMs = quietMs;
+// A settling that receives more than this keeps seeing a line that runs on:
+// waiting does not quiet it, the next command stops it.
 constexpr int settleSpanBytes = 64;
 
 struct Rate {
@@ -92,6 +98,103 @@ void watchLine(QSerialPort *port)
                      });
 }
 
+// What the line has carried, kept on the device from one call to the next:
+// when the last byte came, whether a line is open (begun, not ended), when the
+// last command went out and whether a whole line has answered it since, and
+// whether the controller is answering at all. A reply can only be owed by a controller
+// that answers: the line counts as answering from its first whole, healthy
+// transaction until a settling sees the last command go unanswered for the
+// longest lateness.
+struct LineHistory {
+    qint64 lastInput = -1;
+    bool lineOpen = false;
+    qint64 commandEnd = -1;       // when the last command had gone out
+    bool inputSinceCommand = false;
+    bool lineSinceCommand = false; // the open line began after the last command
+    bool answeredCommand = true;   // a whole line begun after it has ended
+    bool answering = false;
+
+    static LineHistory of(const QIODevice *device)
+    {
+        LineHistory h;
+        bool known = false;
+        h.lastInput = device->property(lastInputProperty).toLongLong(&known);
+        if (!known)
+            h.lastInput = -1;
+        h.commandEnd = device->property(commandEndProperty).toLongLong(&known);
+        if (!known)
+            h.commandEnd = -1;
+        h.lineOpen = device->property(lineOpenProperty).toBool();
+        h.inputSinceCommand = device->property(inputSinceCommandProperty).toBool();
+        h.lineSinceCommand = device->property(lineSinceCommandProperty).toBool();
+        h.answeredCommand = device->property(answeredCommandProperty).toBool() || h.commandEnd < 0;
+        h.answering = device->property(answeringProperty).toBool();
+        return h;
+    }
+
+    void store(QIODevice *device) const
+    {
+        device->setProperty(lastInputProperty, lastInput);
+        device->setProperty(commandEndProperty, commandEnd);
+        device->setProperty(lineOpenProperty, lineOpen);
+        device->setProperty(inputSinceCommandProperty, inputSinceCommand);
+        device->setProperty(lineSinceCommandProperty, lineSinceCommand);
+        device->setProperty(answeredCommandProperty, answeredCommand);
+        device->setProperty(answeringProperty, answering);
+    }
+
+    // A CR or LF ends the open line; CR and LF outside a line begin none.
+    void received(const char *bytes, qint64 n, qint64 now)
+    {
+        if (n <= 0)
+            return;
+        lastInput = now;
+        inputSinceCommand = true;
+        for (qint64 i = 0; i < n; ++i) {
+            const bool lineEnd = bytes[i] == '\r' || bytes[i] == '\n';
+            if (lineEnd && lineOpen) {
+                lineOpen = false;
+                answeredCommand = answeredCommand || lineSinceCommand;
+            } else if (!lineEnd && !lineOpen) {
+                lineOpen = true;
+                lineSinceCommand = true;
+            }
+        }
+    }
+
+    void sent(qint64 end)
+    {
+        commandEnd = end;
+        inputSinceCommand = false;
+        lineSinceCommand = false;
+        answeredCommand = false;
+    }
+
+    // When the line may be taken as settled: long enough after the last byte
+    // for an open line to go on, and after an unanswered command for its reply.
+    qint64 quietUntil() const
+    {
+        qint64 until = lastInput < 0 ? -1 : lastInput + (lineOpen ? pauseMidLineMs : afterLineQuietMs);
+        if (!answeredCommand)
+            until = qMax(until, commandEnd + lateReplyMs);
+        return until;
+    }
+};
+
+void noteInput(QIODevice *device, const char *bytes, qint64 n, qint64 now)
+{
+    LineHistory history = LineHistory::of(device);
+    history.received(bytes, n, now);
+    history.store(device);
+}
+
+void noteCommand(QIODevice *device, qint32 baud, int bytes, qint64 now)
+{
+    LineHistory history = LineHistory::of(device);
+    history.sent(now + SerialLink::wireTimeMs(baud, bytes));
+    history.store(device);
+}
+
 // A reply as it is read: pieces of at most 199 bytes, each cut at its first
 // zero byte. Once a zero byte has been seen the rest of its line is read but
 // dropped, whatever pieces the line happens to arrive in.
@@ -100,12 +203,13 @@ struct ReplyText {
     bool cut = false;
     bool ended = false; // the line end has been read
 
-    bool readPiece(QIODevice *port)
+    bool readPiece(QIODevice *port, qint64 now)
     {
         char buffer[receiveBufferSize];
         const qint64 n = port->readLine(buffer, receiveBufferSize);
         if (n <= 0)
             return false;
+        noteInput(port, buffer, n, now);
         buffer[n] = '\0';
         const qsizetype kept = qsizetype(std::strlen(buffer));
         if (!cut)
@@ -117,12 +221,13 @@ struct ReplyText {
 };
 
 // Whatever is waiting (the rest of a late or broken reply, noise) belongs to
-// no transaction of ours.
-void discardInput(QIODevice *device)
+// no transaction of ours; it still tells what the line carries.
+void discardInput(QIODevice *device, qint64 now)
 {
+    const QByteArray waiting = device->readAll();
+    noteInput(device, waiting.constData(), waiting.size(), now);
     if (auto *port = qobject_cast<QSerialPort *>(device))
         port->clear(QSerialPort::Input);
-    device->skip(device->bytesAvailable());
 }
 
 bool printable(const QString &text)
@@ -139,6 +244,12 @@ bool endsLine(const QString &reply)
     return reply.endsWith(QLatin1Char('\n'));
 }
 
+// Nothing but line ends: the tail of a line cut short, never a data line.
+bool bareLineEnd(const QString &reply)
+{
+    return !reply.isEmpty() && QString(reply).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).isEmpty();
+}
+
 SerialLink::Waiter portWaiter(QSerialPort *port)
 {
     return {[port](int ms) { return SerialLink::waitForInput(port, ms); },
@@ -148,29 +259,34 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
             }};
 }
 
-// Before the transaction after one that went wrong: waits until the line has
-// been quiet for a while after its last byte, and long enough after the last
-// command for a late reply to it (bounded), dropping whatever arrives, so that
-// the rest of a broken line and replies still owed to earlier transactions
-// are not taken for this one's. A healthy line never comes here.
+// Before the transaction after one that went wrong, on a line that carries
+// bytes: waits until an open line has had time to go on and the last command
+// time for its reply (both bounded), dropping whatever arrives, so that the
+// rest of a broken line and replies still owed to earlier transactions are
+// not taken for this one's. A settling that sees the last command go wholly
+// unanswered takes the controller for silent: the transactions that follow
+// cost no settling until it sends again. A healthy line never comes here.
 bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
 {
     const qint64 start = waiter.nowMs();
-    const qint64 bound = start + settleQuietMs + SerialLink::wireTimeMs(baud, settleSpanBytes);
-    bool known = false;
-    const qint64 lastInput = port->property(lastInputProperty).toLongLong(&known);
-    qint64 quietUntil = known ? lastInput + settleQuietMs : start;
-    const qint64 lastCommand = port->property(lastCommandProperty).toLongLong(&known);
-    if (known)
-        quietUntil = qMax(quietUntil, lastCommand + lateReplyMs);
+    const qint64 bound = start + qMax(lateReplyMs, pauseMidLineMs) + SerialLink::wireTimeMs(baud, settleSpanBytes);
+    qint64 received = 0;
     for (;;) {
-        if (!port->readAll().isEmpty())
-            quietUntil = qMax(quietUntil, waiter.nowMs() + settleQuietMs);
+        const QByteArray bytes = port->readAll();
         const qint64 now = waiter.nowMs();
-        const qint64 deadline = qMin(bound, quietUntil);
-        if (now >= deadline)
+        noteInput(port, bytes.constData(), bytes.size(), now);
+        received += bytes.size();
+        LineHistory history = LineHistory::of(port);
+        if (now >= history.quietUntil()) {
+            if (!history.inputSinceCommand) {
+                history.answering = false;
+                history.store(port);
+            }
             return true;
-        *last = waiter.wait(int(deadline - now));
+        }
+        if (received > settleSpanBytes || now >= bound)
+            return true;
+        *last = waiter.wait(int(qMin(bound, history.quietUntil()) - now));
         if (failed(*last) || !usable(port))
             return false;
     }
@@ -291,8 +407,10 @@ WaitOutcome waitForInput(QSerialPort *port, int ms)
 }
 
 QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Waiter &waiter,
-                      WaitOutcome *outcome)
+                      WaitOutcome *outcome, bool *ended)
 {
+    if (ended)
+        *ended = false;
     WaitOutcome last = WaitOutcome::TimedOut;
     if (outcome)
         *outcome = last;
@@ -316,9 +434,8 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
             return QString();
     }
     ReplyText reply;
-    if (port->bytesAvailable() == 0 || !reply.readPiece(port))
+    if (port->bytesAvailable() == 0 || !reply.readPiece(port, waiter.nowMs()))
         return QString();
-    port->setProperty(lastInputProperty, waiter.nowMs());
 
     // Completing the line: a reply that keeps arriving at line speed is read
     // whole; one that stops ends the wait after the quiet time without a new
@@ -326,8 +443,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     const qint64 bound = waiter.nowMs() + quietMs + wireTimeMs(baud, longestLineBytes);
     qint64 quietUntil = waiter.nowMs() + quietMs;
     while (!reply.ended) {
-        if (port->bytesAvailable() != 0 && reply.readPiece(port)) {
-            port->setProperty(lastInputProperty, waiter.nowMs());
+        if (port->bytesAvailable() != 0 && reply.readPiece(port, waiter.nowMs())) {
             quietUntil = waiter.nowMs() + quietMs;
             continue;
         }
@@ -337,6 +453,8 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     }
     if (outcome && !failed(last))
         *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
+    if (ended)
+        *ended = reply.ended;
     return reply.text;
 }
 
@@ -351,6 +469,8 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         if (outcome)
             *outcome = last;
         port->setProperty(unsettledProperty, !clean);
+        if (clean)
+            port->setProperty(answeringProperty, true);
         return result;
     };
     if (!usable(port)) {
@@ -358,14 +478,18 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         return failedText;
     }
 
-    if (port->property(unsettledProperty).toBool() && !settle(port, baud, waiter, &last))
+    // Nothing can be owed by a controller that has not answered a whole
+    // transaction since the line was opened or last found silent: a silent
+    // controller costs its unanswered commands and no settling.
+    if (port->property(unsettledProperty).toBool() && LineHistory::of(port).answering
+        && !settle(port, baud, waiter, &last))
         return finish(failedText);
-    discardInput(port);
-    port->setProperty(lastCommandProperty, waiter.nowMs());
+    discardInput(port, waiter.nowMs());
+    int commandBytes = int(mnemonic.size()) + 2;
+    noteCommand(port, baud, commandBytes, waiter.nowMs());
     sendCommand(port, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
     // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
-    int commandBytes = int(mnemonic.size()) + 2;
     for (int skipped = 0;; ++skipped) {
         const QString first = readReplyFrom(port, baud, commandBytes, waiter, &last);
         commandBytes = 0;
@@ -387,22 +511,25 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     // belongs to no data line of ours.
     if (port->bytesAvailable() > 0) {
         clean = false;
-        discardInput(port);
+        discardInput(port, waiter.nowMs());
     }
 
     const QString enquiry(QChar(0x05));
-    sendCommand(port, enquiry);
     commandBytes = int(enquiry.size()) + 2;
+    noteCommand(port, baud, commandBytes, waiter.nowMs());
+    sendCommand(port, enquiry);
     QString data;
-    // A late acknowledgement is never taken for the data line.
+    bool ended = false;
+    // A late acknowledgement, or the bare end of a line cut short, is never
+    // taken for the data line.
     for (int skipped = 0;; ++skipped) {
-        data = readReplyFrom(port, baud, commandBytes, waiter, &last);
+        data = readReplyFrom(port, baud, commandBytes, waiter, &last, &ended);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
             return finish(failedText);
         }
-        if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)))
+        if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)) && !bareLineEnd(data))
             break;
         clean = false;
         if (skipped == skippedLinesMax) {
@@ -416,10 +543,12 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         clean = false;
         return finish(failedText);
     }
-    // No answer, a bare line end (the tail of something else), or part of a
-    // line whose rest is still on the way.
-    if (!endsLine(data))
+    // A line that has not ended is part of a reply, never a value: "1" of
+    // "1.2345E-02" is as well-formed a number as the whole.
+    if (!data.isEmpty() && !ended) {
         clean = false;
+        return finish(failedText);
+    }
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     // The controller's data lines are printable text: control bytes are noise.
