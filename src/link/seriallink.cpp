@@ -36,9 +36,9 @@ const char lastInputProperty[] = "tpg300LastInputMs";
 const char lineOpenProperty[] = "tpg300LineOpen";
 const char commandEndProperty[] = "tpg300CommandEndMs";
 const char inputSinceCommandProperty[] = "tpg300InputSinceCommand";
-const char lineSinceCommandProperty[] = "tpg300LineSinceCommand";
-const char answeredCommandProperty[] = "tpg300AnsweredCommand";
+const char replyOwedProperty[] = "tpg300ReplyOwed";
 const char answeringProperty[] = "tpg300LineAnswering";
+const char carriedProperty[] = "tpg300LineCarried";
 // The longest glitches the link rides out at the cost of two transactions: a
 // reply that starts up to 5 s after its command, a line that stops for up to
 // 5 s before its end. Each with a margin for a loaded machine.
@@ -100,19 +100,20 @@ void watchLine(QSerialPort *port)
 
 // What the line has carried, kept on the device from one call to the next:
 // when the last byte came, whether a line is open (begun, not ended), when the
-// last command went out and whether a whole line has answered it since, and
-// whether the controller is answering at all. A reply can only be owed by a controller
-// that answers: the line counts as answering from its first whole, healthy
-// transaction until a settling sees the last command go unanswered for the
-// longest lateness.
+// last command went out and whether its reply never began, and whether the
+// controller is answering at all. A reply can only be owed by a controller
+// that answers: the line counts as answering from its first whole answer (a
+// healthy transaction or a plain refusal) until a settling sees the last
+// command go unanswered for the longest lateness, and it has carried nothing
+// until its first byte since it was opened or since it was last found silent.
 struct LineHistory {
     qint64 lastInput = -1;
     bool lineOpen = false;
     qint64 commandEnd = -1;       // when the last command had gone out
     bool inputSinceCommand = false;
-    bool lineSinceCommand = false; // the open line began after the last command
-    bool answeredCommand = true;   // a whole line begun after it has ended
+    bool replyOwed = false; // the last command's reply never began
     bool answering = false;
+    bool carried = false;
 
     static LineHistory of(const QIODevice *device)
     {
@@ -126,9 +127,9 @@ struct LineHistory {
             h.commandEnd = -1;
         h.lineOpen = device->property(lineOpenProperty).toBool();
         h.inputSinceCommand = device->property(inputSinceCommandProperty).toBool();
-        h.lineSinceCommand = device->property(lineSinceCommandProperty).toBool();
-        h.answeredCommand = device->property(answeredCommandProperty).toBool() || h.commandEnd < 0;
+        h.replyOwed = device->property(replyOwedProperty).toBool();
         h.answering = device->property(answeringProperty).toBool();
+        h.carried = device->property(carriedProperty).toBool();
         return h;
     }
 
@@ -138,44 +139,39 @@ struct LineHistory {
         device->setProperty(commandEndProperty, commandEnd);
         device->setProperty(lineOpenProperty, lineOpen);
         device->setProperty(inputSinceCommandProperty, inputSinceCommand);
-        device->setProperty(lineSinceCommandProperty, lineSinceCommand);
-        device->setProperty(answeredCommandProperty, answeredCommand);
+        device->setProperty(replyOwedProperty, replyOwed);
         device->setProperty(answeringProperty, answering);
+        device->setProperty(carriedProperty, carried);
     }
 
-    // A CR or LF ends the open line; CR and LF outside a line begin none.
+    // A line stays open until a CR or LF.
     void received(const char *bytes, qint64 n, qint64 now)
     {
         if (n <= 0)
             return;
         lastInput = now;
         inputSinceCommand = true;
-        for (qint64 i = 0; i < n; ++i) {
-            const bool lineEnd = bytes[i] == '\r' || bytes[i] == '\n';
-            if (lineEnd && lineOpen) {
-                lineOpen = false;
-                answeredCommand = answeredCommand || lineSinceCommand;
-            } else if (!lineEnd && !lineOpen) {
-                lineOpen = true;
-                lineSinceCommand = true;
-            }
-        }
+        carried = true;
+        lineOpen = bytes[n - 1] != '\r' && bytes[n - 1] != '\n';
     }
 
     void sent(qint64 end)
     {
         commandEnd = end;
         inputSinceCommand = false;
-        lineSinceCommand = false;
-        answeredCommand = false;
+        replyOwed = false;
     }
 
-    // When the line may be taken as settled: long enough after the last byte
-    // for an open line to go on, and after an unanswered command for its reply.
+    // When the line may be taken as settled. A controller that answers may
+    // still owe the rest of an open line and the reply to an unanswered
+    // command; one that does not only drains what it is sending.
     qint64 quietUntil() const
     {
+        if (!answering)
+            return lastInput + afterLineQuietMs;
         qint64 until = lastInput < 0 ? -1 : lastInput + (lineOpen ? pauseMidLineMs : afterLineQuietMs);
-        if (!answeredCommand)
+        // Whatever arrives meanwhile may be noise: only time pays the debt.
+        if (replyOwed)
             until = qMax(until, commandEnd + lateReplyMs);
         return until;
     }
@@ -265,12 +261,14 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
 // rest of a broken line and replies still owed to earlier transactions are
 // not taken for this one's. A settling that sees the last command go wholly
 // unanswered takes the controller for silent: the transactions that follow
-// cost no settling until it sends again. A healthy line never comes here.
+// cost no settling until it sends again, and only a short one until it
+// answers a whole transaction again. A healthy line never comes here.
 bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
 {
     const qint64 start = waiter.nowMs();
     const qint64 bound = start + qMax(lateReplyMs, pauseMidLineMs) + SerialLink::wireTimeMs(baud, settleSpanBytes);
-    qint64 received = 0;
+    // What was already waiting says nothing about a line that runs on.
+    qint64 received = -port->bytesAvailable();
     for (;;) {
         const QByteArray bytes = port->readAll();
         const qint64 now = waiter.nowMs();
@@ -278,8 +276,9 @@ bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, Seri
         received += bytes.size();
         LineHistory history = LineHistory::of(port);
         if (now >= history.quietUntil()) {
-            if (!history.inputSinceCommand) {
+            if (history.answering && history.replyOwed && !history.inputSinceCommand) {
                 history.answering = false;
+                history.carried = false;
                 history.store(port);
             }
             return true;
@@ -465,11 +464,13 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     WaitOutcome last = WaitOutcome::TimedOut;
     // Whatever went wrong here leaves the line unsettled for the next transaction.
     bool clean = true;
+    // A refusal is a whole answer too: the controller answers.
+    bool refusedWhole = false;
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
         port->setProperty(unsettledProperty, !clean);
-        if (clean)
+        if (clean || refusedWhole)
             port->setProperty(answeringProperty, true);
         return result;
     };
@@ -477,11 +478,16 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         last = WaitOutcome::Abandoned;
         return failedText;
     }
+    // The reply to the command just sent never began: it may still come.
+    const auto owed = [port] { port->setProperty(replyOwedProperty, true); };
 
-    // Nothing can be owed by a controller that has not answered a whole
-    // transaction since the line was opened or last found silent: a silent
-    // controller costs its unanswered commands and no settling.
-    if (port->property(unsettledProperty).toBool() && LineHistory::of(port).answering
+    // Nothing can be owed on a line that has carried nothing since it was
+    // opened or last found silent: a silent controller costs its unanswered
+    // commands and no settling. A controller that has not answered a whole
+    // transaction since then owes no late reply, but what it is sending (late
+    // replies to commands it was taken not to answer) is drained.
+    const LineHistory history = LineHistory::of(port);
+    if (port->property(unsettledProperty).toBool() && (history.answering || history.carried)
         && !settle(port, baud, waiter, &last))
         return finish(failedText);
     discardInput(port, waiter.nowMs());
@@ -504,8 +510,14 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
             break;
         }
         clean = false;
-        if (first.contains(QLatin1Char(nak)) || !endsLine(first) || skipped == skippedLinesMax)
+        if (first.contains(QLatin1Char(nak))) {
+            refusedWhole = skipped == 0 && first == QLatin1String("\x15\r\n");
             return finish(failedText);
+        }
+        if (!endsLine(first) || skipped == skippedLinesMax) {
+            owed();
+            return finish(failedText);
+        }
     }
     // Nothing can answer an enquiry not yet sent: what is already waiting
     // belongs to no data line of ours.
@@ -549,6 +561,8 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         clean = false;
         return finish(failedText);
     }
+    if (data.isEmpty())
+        owed();
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     // The controller's data lines are printable text: control bytes are noise.
