@@ -47,8 +47,8 @@ constexpr int pauseMidLineMs = 5500;
 // After a whole line, what else comes at once (a stray line after it) is
 // taken as part of the same trouble.
 constexpr int afterLineQuietMs = quietMs;
-// A settling that receives more than this keeps seeing a line that runs on:
-// waiting does not quiet it, the next command stops it.
+// A settling that receives more than this of one line sees a line that runs
+// on: waiting does not quiet it, the next command stops it.
 constexpr int settleSpanBytes = 64;
 
 struct Rate {
@@ -263,17 +263,21 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
 // unanswered takes the controller for silent: the transactions that follow
 // cost no settling until it sends again, and only a short one until it
 // answers a whole transaction again. A healthy line never comes here.
-bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
+enum class Settled { Quiet, Cut, Failed };
+
+Settled settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
 {
     const qint64 start = waiter.nowMs();
     const qint64 bound = start + qMax(lateReplyMs, pauseMidLineMs) + SerialLink::wireTimeMs(baud, settleSpanBytes);
-    // What was already waiting says nothing about a line that runs on.
-    qint64 received = -port->bytesAvailable();
+    // Bytes of one line received here: a line that runs on without end is not
+    // quieted by waiting. What was already waiting says nothing about that.
+    qint64 runOn = -port->bytesAvailable();
     for (;;) {
         const QByteArray bytes = port->readAll();
         const qint64 now = waiter.nowMs();
         noteInput(port, bytes.constData(), bytes.size(), now);
-        received += bytes.size();
+        const qsizetype lineEnd = qMax(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
+        runOn = lineEnd < 0 ? runOn + bytes.size() : bytes.size() - lineEnd - 1;
         LineHistory history = LineHistory::of(port);
         if (now >= history.quietUntil()) {
             if (history.answering && history.replyOwed && !history.inputSinceCommand) {
@@ -281,13 +285,13 @@ bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, Seri
                 history.carried = false;
                 history.store(port);
             }
-            return true;
+            return Settled::Quiet;
         }
-        if (received > settleSpanBytes || now >= bound)
-            return true;
+        if (runOn > settleSpanBytes || now >= bound)
+            return Settled::Cut;
         *last = waiter.wait(int(qMin(bound, history.quietUntil()) - now));
         if (failed(*last) || !usable(port))
-            return false;
+            return Settled::Failed;
     }
 }
 
@@ -487,9 +491,20 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     // transaction since then owes no late reply, but what it is sending (late
     // replies to commands it was taken not to answer) is drained.
     const LineHistory history = LineHistory::of(port);
-    if (port->property(unsettledProperty).toBool() && (history.answering || history.carried)
-        && !settle(port, baud, waiter, &last))
-        return finish(failedText);
+    if (port->property(unsettledProperty).toBool() && (history.answering || history.carried)) {
+        switch (settle(port, baud, waiter, &last)) {
+        case Settled::Quiet:
+            break;
+        case Settled::Cut:
+            // The line did not quiet down: what this transaction reads may
+            // still be out of step, so the next one settles again.
+            clean = false;
+            break;
+        case Settled::Failed:
+            clean = false;
+            return finish(failedText);
+        }
+    }
     discardInput(port, waiter.nowMs());
     int commandBytes = int(mnemonic.size()) + 2;
     noteCommand(port, baud, commandBytes, waiter.nowMs());
