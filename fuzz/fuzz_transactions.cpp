@@ -326,9 +326,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     Controller controller;
     controller.line = &line;
     controller.baud = baud;
+    // An injected byte that arrives once the transaction has written its
+    // command intrudes on it; before that, a settling may be dropping it.
+    bool commandWritten = false;
     line.onWrite = [&](const QByteArray &written) {
         if (traceBytes)
             std::fprintf(stderr, "      %lld ms: host writes %s\n", line.now() - startMs, escaped(written).constData());
+        commandWritten = true;
         controller.hostWrote(written);
     };
 
@@ -338,11 +342,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     bool running = false;
     bool intruded = false;
     bool noisy = false; // noise arrived while the transaction ran
+    bool intrudedAfterCommand = false;
     qint64 lastArrival = -1;
     line.onArrival = [&](qint64 at, int owner, char byte) {
         lastArrival = at;
-        if (running && (owner < 0 || controller.answers[owner].broken))
+        if (running && (owner < 0 || controller.answers[owner].broken)) {
             intruded = true;
+            intrudedAfterCommand = intrudedAfterCommand || commandWritten;
+        }
         if (running && owner < 0)
             noisy = true;
         if (traceBytes)
@@ -390,6 +397,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         running = true;
         intruded = false;
         noisy = false;
+        commandWritten = false;
+        intrudedAfterCommand = false;
         startedAt.append(start);
         // Nothing has arrived since the run began, or since two transactions before.
         const bool silentLine = lastArrival < (number >= 2 ? startedAt[number - 2] : startMs);
@@ -419,14 +428,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const bool afterGlitch = number >= 3 && wasClean[number - 3] && !injected[number - 1] && !injected[number];
         if (afterGlitch) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
-            fuzzCheck(clean, "one glitch costs at most its transaction and the next",
+            fuzzCheck(!answer.broken && !intrudedAfterCommand, "one glitch costs at most its transaction and the next",
                       QStringLiteral("transaction %1: %2")
                           .arg(number)
-                          .arg(answer.broken ? "its replies were held up" : "a foreign byte arrived in it"));
+                          .arg(answer.broken ? "its replies were held up" : "a foreign byte arrived after its command"));
             fuzzCheck(reading == QString::fromLatin1(sent), "one glitch costs at most its transaction and the next",
                       shown(number, reading, sent));
+            fuzzCheck(line.written.mid(writtenBefore)
+                          == record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray()),
+                      "two transactions after a glitch, the host writes the mnemonic CR LF, then 05 0D 0A once "
+                      "acknowledged",
+                      QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
         }
-        if (clean && (previousClean || afterGlitch)) {
+        if (clean && previousClean) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             const QString detail = shown(number, reading, sent);
             const QByteArray expectedWrites =
