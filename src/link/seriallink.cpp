@@ -32,13 +32,7 @@ const char lostProperty[] = "tpg300LineLost";
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
 // What the line has carried, for the settling (see LineHistory).
-const char lastInputProperty[] = "tpg300LastInputMs";
-const char lineOpenProperty[] = "tpg300LineOpen";
-const char commandEndProperty[] = "tpg300CommandEndMs";
-const char inputSinceCommandProperty[] = "tpg300InputSinceCommand";
-const char replyOwedProperty[] = "tpg300ReplyOwed";
-const char answeringProperty[] = "tpg300LineAnswering";
-const char carriedProperty[] = "tpg300LineCarried";
+const char historyProperty[] = "tpg300LineHistory";
 // The longest glitches the link rides out at the cost of two transactions: a
 // reply that starts up to 5 s after its command, a line that stops for up to
 // 5 s before its end. Each with a margin for a loaded machine.
@@ -98,6 +92,11 @@ void watchLine(QSerialPort *port)
                      });
 }
 
+} // namespace
+
+// Held by the device as one property.
+namespace SerialLinkDetail {
+
 // What the line has carried, kept on the device from one call to the next:
 // when the last byte came, whether a line is open (begun, not ended), when the
 // last command went out and whether its reply never began, and whether the
@@ -117,32 +116,10 @@ struct LineHistory {
 
     static LineHistory of(const QIODevice *device)
     {
-        LineHistory h;
-        bool known = false;
-        h.lastInput = device->property(lastInputProperty).toLongLong(&known);
-        if (!known)
-            h.lastInput = -1;
-        h.commandEnd = device->property(commandEndProperty).toLongLong(&known);
-        if (!known)
-            h.commandEnd = -1;
-        h.lineOpen = device->property(lineOpenProperty).toBool();
-        h.inputSinceCommand = device->property(inputSinceCommandProperty).toBool();
-        h.replyOwed = device->property(replyOwedProperty).toBool();
-        h.answering = device->property(answeringProperty).toBool();
-        h.carried = device->property(carriedProperty).toBool();
-        return h;
+        return device->property(historyProperty).value<LineHistory>();
     }
 
-    void store(QIODevice *device) const
-    {
-        device->setProperty(lastInputProperty, lastInput);
-        device->setProperty(commandEndProperty, commandEnd);
-        device->setProperty(lineOpenProperty, lineOpen);
-        device->setProperty(inputSinceCommandProperty, inputSinceCommand);
-        device->setProperty(replyOwedProperty, replyOwed);
-        device->setProperty(answeringProperty, answering);
-        device->setProperty(carriedProperty, carried);
-    }
+    void store(QIODevice *device) const { device->setProperty(historyProperty, QVariant::fromValue(*this)); }
 
     // A line stays open until a CR or LF.
     void received(const char *bytes, qint64 n, qint64 now)
@@ -176,6 +153,14 @@ struct LineHistory {
         return until;
     }
 };
+
+} // namespace SerialLinkDetail
+
+Q_DECLARE_METATYPE(SerialLinkDetail::LineHistory)
+
+namespace {
+
+using SerialLinkDetail::LineHistory;
 
 void noteInput(QIODevice *device, const char *bytes, qint64 n, qint64 now)
 {
@@ -474,8 +459,11 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         if (outcome)
             *outcome = last;
         port->setProperty(unsettledProperty, !clean);
-        if (clean || refusedWhole)
-            port->setProperty(answeringProperty, true);
+        if (clean || refusedWhole) {
+            LineHistory history = LineHistory::of(port);
+            history.answering = true;
+            history.store(port);
+        }
         return result;
     };
     if (!usable(port)) {
@@ -483,7 +471,11 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         return failedText;
     }
     // The reply to the command just sent never began: it may still come.
-    const auto owed = [port] { port->setProperty(replyOwedProperty, true); };
+    const auto owed = [port] {
+        LineHistory history = LineHistory::of(port);
+        history.replyOwed = true;
+        history.store(port);
+    };
 
     // Nothing can be owed on a line that has carried nothing since it was
     // opened or last found silent: a silent controller costs its unanswered
