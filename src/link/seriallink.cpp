@@ -113,6 +113,7 @@ struct LineHistory {
     bool replyOwed = false; // the last command's reply never began
     bool answering = false;
     bool carried = false;
+    bool failedWhileSilent = false; // a transaction failed since the line last answered
 
     static LineHistory of(const QIODevice *device)
     {
@@ -268,6 +269,7 @@ Settled settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, S
             if (history.answering && history.replyOwed && !history.inputSinceCommand) {
                 history.answering = false;
                 history.carried = false;
+                history.failedWhileSilent = true;
                 history.store(port);
             }
             return Settled::Quiet;
@@ -458,12 +460,19 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
-        port->setProperty(unsettledProperty, !clean);
+        LineHistory history = LineHistory::of(port);
         if (clean || refusedWhole) {
-            LineHistory history = LineHistory::of(port);
+            // The first whole answer after unanswered commands may be a late
+            // reply to one of them: the next transaction settles first.
+            if (!history.answering && history.failedWhileSilent)
+                clean = false;
             history.answering = true;
-            history.store(port);
+            history.failedWhileSilent = false;
+        } else if (!history.answering) {
+            history.failedWhileSilent = true;
         }
+        history.store(port);
+        port->setProperty(unsettledProperty, !clean);
         return result;
     };
     if (!usable(port)) {
