@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "seriallink.h"
 
+#include "linehistory.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSerialPort>
@@ -31,20 +33,6 @@ const char lostProperty[] = "tpg300LineLost";
 // Set on a device whose last transaction went wrong (a late, missing, broken
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
-// What the line has carried, for the settling (see LineHistory).
-const char historyProperty[] = "tpg300LineHistory";
-// The longest glitches the link rides out at the cost of two transactions: a
-// reply that starts up to 5 s after its command, a line that stops for up to
-// 5 s before its end. Each with a margin for a loaded machine.
-constexpr int lateReplyMs = 5500;
-constexpr int pauseMidLineMs = 5500;
-// After a whole line, what else comes at once (a stray line after it) is
-// taken as part of the same trouble.
-constexpr int afterLineQuietMs = quietMs;
-// A settling that receives more than this of one line sees a line that runs
-// on: waiting does not quiet it, the next command stops it.
-constexpr int settleSpanBytes = 64;
-
 struct Rate {
     const char *text;
     qint32 baud;
@@ -94,88 +82,9 @@ void watchLine(QSerialPort *port)
 
 } // namespace
 
-// Held by the device as one property.
-namespace SerialLinkDetail {
-
-// What the line has carried, kept on the device from one call to the next:
-// when the last byte came, whether a line is open (begun, not ended), when the
-// last command went out and whether its reply never began, and whether the
-// controller is answering at all. A reply can only be owed by a controller
-// that answers: the line counts as answering from its first whole answer (a
-// healthy transaction or a plain refusal) until a settling sees the last
-// command go unanswered for the longest lateness, and it has carried nothing
-// until its first byte since it was opened or since it was last found silent.
-struct LineHistory {
-    qint64 lastInput = -1;
-    bool lineOpen = false;
-    qint64 commandEnd = -1;       // when the last command had gone out
-    bool inputSinceCommand = false;
-    bool replyOwed = false; // the last command's reply never began
-    bool answering = false;
-    bool carried = false;
-    bool failedWhileSilent = false; // a transaction failed since the line last answered
-
-    static LineHistory of(const QIODevice *device)
-    {
-        return device->property(historyProperty).value<LineHistory>();
-    }
-
-    void store(QIODevice *device) const { device->setProperty(historyProperty, QVariant::fromValue(*this)); }
-
-    // A line stays open until a CR or LF.
-    void received(const char *bytes, qint64 n, qint64 now)
-    {
-        if (n <= 0)
-            return;
-        lastInput = now;
-        inputSinceCommand = true;
-        carried = true;
-        lineOpen = bytes[n - 1] != '\r' && bytes[n - 1] != '\n';
-    }
-
-    void sent(qint64 end)
-    {
-        commandEnd = end;
-        inputSinceCommand = false;
-        replyOwed = false;
-    }
-
-    // When the line may be taken as settled. A controller that answers may
-    // still owe the rest of an open line and the reply to an unanswered
-    // command; one that does not only drains what it is sending.
-    qint64 quietUntil() const
-    {
-        if (!answering)
-            return lastInput + afterLineQuietMs;
-        qint64 until = lastInput < 0 ? -1 : lastInput + (lineOpen ? pauseMidLineMs : afterLineQuietMs);
-        // Whatever arrives meanwhile may be noise: only time pays the debt.
-        if (replyOwed)
-            until = qMax(until, commandEnd + lateReplyMs);
-        return until;
-    }
-};
-
-} // namespace SerialLinkDetail
-
-Q_DECLARE_METATYPE(SerialLinkDetail::LineHistory)
+using namespace SerialLinkDetail;
 
 namespace {
-
-using SerialLinkDetail::LineHistory;
-
-void noteInput(QIODevice *device, const char *bytes, qint64 n, qint64 now)
-{
-    LineHistory history = LineHistory::of(device);
-    history.received(bytes, n, now);
-    history.store(device);
-}
-
-void noteCommand(QIODevice *device, qint32 baud, int bytes, qint64 now)
-{
-    LineHistory history = LineHistory::of(device);
-    history.sent(now + SerialLink::wireTimeMs(baud, bytes));
-    history.store(device);
-}
 
 // A reply as it is read: pieces of at most 199 bytes, each cut at its first
 // zero byte. Once a zero byte has been seen the rest of its line is read but
@@ -239,47 +148,6 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
                 using namespace std::chrono;
                 return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
             }};
-}
-
-// Before the transaction after one that went wrong, on a line that carries
-// bytes: waits until an open line has had time to go on and the last command
-// time for its reply (both bounded), dropping whatever arrives, so that the
-// rest of a broken line and replies still owed to earlier transactions are
-// not taken for this one's. A settling that sees the last command go wholly
-// unanswered takes the controller for silent: the transactions that follow
-// cost no settling until it sends again, and only a short one until it
-// answers a whole transaction again. A healthy line never comes here.
-enum class Settled { Quiet, Cut, Failed };
-
-Settled settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
-{
-    const qint64 start = waiter.nowMs();
-    const qint64 bound = start + qMax(lateReplyMs, pauseMidLineMs) + SerialLink::wireTimeMs(baud, settleSpanBytes);
-    // Bytes of one line received here: a line that runs on without end is not
-    // quieted by waiting. What was already waiting says nothing about that.
-    qint64 runOn = -port->bytesAvailable();
-    for (;;) {
-        const QByteArray bytes = port->readAll();
-        const qint64 now = waiter.nowMs();
-        noteInput(port, bytes.constData(), bytes.size(), now);
-        const qsizetype lineEnd = qMax(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
-        runOn = lineEnd < 0 ? runOn + bytes.size() : bytes.size() - lineEnd - 1;
-        LineHistory history = LineHistory::of(port);
-        if (now >= history.quietUntil()) {
-            if (history.answering && history.replyOwed && !history.inputSinceCommand) {
-                history.answering = false;
-                history.carried = false;
-                history.failedWhileSilent = true;
-                history.store(port);
-            }
-            return Settled::Quiet;
-        }
-        if (runOn > settleSpanBytes || now >= bound)
-            return Settled::Cut;
-        *last = waiter.wait(int(qMin(bound, history.quietUntil()) - now));
-        if (failed(*last) || !usable(port))
-            return Settled::Failed;
-    }
 }
 
 } // namespace
