@@ -63,7 +63,7 @@ Settled settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, S
         const QByteArray bytes = port->readAll();
         const qint64 now = waiter.nowMs();
         noteInput(port, bytes.constData(), bytes.size(), now);
-        const qsizetype lineEnd = qMax(bytes.lastIndexOf('\r'), bytes.lastIndexOf('\n'));
+        const qsizetype lineEnd = bytes.lastIndexOf('\n');
         runOn = lineEnd < 0 ? runOn + bytes.size() : bytes.size() - lineEnd - 1;
         LineHistory history = LineHistory::of(port);
         if (now >= history.quietUntil()) {

@@ -47,7 +47,7 @@ struct LineHistory {
     static LineHistory of(const QIODevice *device);
     void store(QIODevice *device) const;
 
-    // A line stays open until a CR or LF.
+    // A line stays open until its LF: the CR before it may be followed by a pause.
     void received(const char *bytes, qint64 n, qint64 now)
     {
         if (n <= 0)
@@ -55,7 +55,7 @@ struct LineHistory {
         lastInput = now;
         inputSinceCommand = true;
         carried = true;
-        lineOpen = bytes[n - 1] != '\r' && bytes[n - 1] != '\n';
+        lineOpen = bytes[n - 1] != '\n';
     }
 
     void sent(qint64 end)
