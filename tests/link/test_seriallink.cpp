@@ -276,17 +276,20 @@ void TestSerialLink::glitchCostsOneTransaction_data()
 {
     QTest::addColumn<ControllerSim::FaultKind>("kind");
     QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("failed"); // what the glitched transaction returns
     using K = ControllerSim::FaultKind;
-    QTest::newRow("pause of 0.4 s mid-line") << K::PauseMidLine << 400;
-    QTest::newRow("pause of 2.5 s mid-line") << K::PauseMidLine << 2500;
-    QTest::newRow("acknowledgement 2.5 s late") << K::LateAck << 2500;
-    QTest::newRow("data line 2.5 s late") << K::LateData << 2500;
+    // Part of a line is never a value: "1234" of "12345678" would pass for one.
+    QTest::newRow("pause of 1 s mid-line") << K::PauseMidLine << 1000 << "-1";
+    QTest::newRow("pause of 2.5 s mid-line") << K::PauseMidLine << 2500 << "-1";
+    QTest::newRow("acknowledgement 2.5 s late") << K::LateAck << 2500 << "-1";
+    QTest::newRow("data line 2.5 s late") << K::LateData << 2500 << "";
 }
 
 void TestSerialLink::glitchCostsOneTransaction()
 {
     QFETCH(ControllerSim::FaultKind, kind);
     QFETCH(int, ms);
+    QFETCH(QString, failed);
     sim->setValue("PNR", "12345678");
     sim->setValue("COD", "0");
     QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0")); // the controller answers
@@ -295,9 +298,7 @@ void TestSerialLink::glitchCostsOneTransaction()
     fault.gapMs = ms;
     fault.delayMs = ms;
     sim->setFault("PNR", fault, 1);
-    // What arrived of a line cut short is never a value; nothing was answered in time.
-    const QString got = SerialLink::runQuery(port.get(), "PNR");
-    QVERIFY2(got == "-1" || got == "", qPrintable(got));
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), failed);
     // The next transaction waits for the rest and reads its own reply.
     QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
     QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("12345678"));
