@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstring>
 
+using namespace SerialLinkDetail;
+
 namespace {
 
 // A silent controller, or a reply that stopped arriving, ends a wait after
@@ -79,12 +81,6 @@ void watchLine(QSerialPort *port)
                          QMetaObject::invokeMethod(port, &QSerialPort::close, Qt::QueuedConnection);
                      });
 }
-
-} // namespace
-
-using namespace SerialLinkDetail;
-
-namespace {
 
 // A reply as it is read: pieces of at most 199 bytes, each cut at its first
 // zero byte. Once a zero byte has been seen the rest of its line is read but
