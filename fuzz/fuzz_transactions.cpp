@@ -14,8 +14,8 @@
 //            controller adds ",<transaction number>" so that no two lines are alike
 //     two latencies, of the acknowledgement and of the data line: 0 to 250 ms
 //     each reply fault: kind, a (2 bytes), b
-//            0 late: it starts 251 + a mod lateMax ms after its command
-//            1 paused: it stops for a mod pauseMax ms before its byte b
+//            0 late: it starts 251 + a mod lateMax ms after its command (up to 5 s)
+//            1 paused: it stops for a mod pauseMax ms (up to 5 s) before its byte b
 //            2 lost piece: 1 + a mod 8 bytes from its byte b never arrive
 //            3 corrupted: its byte b becomes the low byte of a
 //            4 silent: it is never sent
@@ -31,11 +31,16 @@
 // started on time (not held up behind a late one) and no injected byte (noise,
 // a reply to a transaction that was not clean) arrived while it ran; what
 // arrived before it started is the link's to discard. Checked, once the line
-// has been clean for two transactions: the host writes exactly the mnemonic,
-// CR, LF, then 05 0D 0A once acknowledged; the reading is the one the
-// controller sent; the transaction ends as its last reply arrives. Always: no
-// transaction waits longer than ten replies' worth, and a run ends with the
-// line clean again.
+// has been clean for two transactions, and for every transaction two after a
+// glitch on an answering line (the transaction before the glitch clean, none
+// injected into the two after it): the host writes exactly the mnemonic, CR,
+// LF, then 05 0D 0A once acknowledged; the reading is the one the controller
+// sent; the transaction ends as its last reply arrives. So one glitch costs at
+// most its transaction and the next. On a line that has carried no byte since
+// the run began or since two transactions before, a transaction costs the wait
+// for its acknowledgement (300 ms plus the command's wire time) and no more.
+// Always: no transaction waits longer than a settling and ten replies' worth,
+// and a run ends with the line clean again.
 #include <QHash>
 #include <QList>
 
@@ -52,10 +57,14 @@ namespace {
 constexpr int quietMs = 300;
 // A controller on time starts a reply at most this long after its command.
 constexpr int latencyMax = 250;
-// The glitches the link rides out: a reply that starts up to 0.5 s after its
-// wait gave up (0.8 s after its command), and one that pauses up to 1 s mid-line.
-constexpr int lateMax = 550;
-constexpr int pauseMax = 1001;
+// The glitches the link rides out at the cost of two transactions: a reply
+// that starts up to 5 s after its command, one that pauses up to 5 s mid-line.
+constexpr int lateMax = 5000 - latencyMax;
+constexpr int pauseMax = 5001;
+// The link's settling before the transaction after a glitch: at most this
+// long plus the wire time of settleSpanBytes.
+constexpr int settleMs = 5500;
+constexpr int settleSpanBytes = 64;
 constexpr int longestLineBytes = 512;
 // Two steps, each reading its reply and skipping up to four stray lines.
 constexpr int repliesPerTransaction = 10;
@@ -317,9 +326,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     Controller controller;
     controller.line = &line;
     controller.baud = baud;
+    // An injected byte that arrives once the transaction has written its
+    // command intrudes on it; before that, a settling may be dropping it.
+    bool commandWritten = false;
     line.onWrite = [&](const QByteArray &written) {
         if (traceBytes)
             std::fprintf(stderr, "      %lld ms: host writes %s\n", line.now() - startMs, escaped(written).constData());
+        commandWritten = true;
         controller.hostWrote(written);
     };
 
@@ -328,27 +341,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // broken is no injection, however late the link makes it.
     bool running = false;
     bool intruded = false;
-    line.onArrival = [&](qint64, int owner, char byte) {
-        if (running && (owner < 0 || controller.answers[owner].broken))
+    bool noisy = false; // noise arrived while the transaction ran
+    bool intrudedAfterCommand = false;
+    qint64 lastArrival = -1;
+    line.onArrival = [&](qint64 at, int owner, char byte) {
+        lastArrival = at;
+        if (running && (owner < 0 || controller.answers[owner].broken)) {
             intruded = true;
+            intrudedAfterCommand = intrudedAfterCommand || commandWritten;
+        }
+        if (running && owner < 0)
+            noisy = true;
         if (traceBytes)
             std::fprintf(stderr, "      %lld ms: %s from %d\n", line.now() - startMs,
                          escaped(QByteArray(1, byte)).constData(), owner);
     };
 
-    const qint64 bound = qint64(repliesPerTransaction)
-                         * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 5));
+    const qint64 bound = settleMs + wireMs(baud, settleSpanBytes)
+                         + qint64(repliesPerTransaction)
+                               * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 5));
     qint64 start = startMs;
     const SerialLink::Waiter waiter{[&](int ms) {
                                         const SerialLink::WaitOutcome outcome = line.wait(ms);
                                         fuzzCheck(line.now() - start <= bound,
-                                                  "no transaction waits longer than ten replies' worth");
+                                                  "no transaction waits longer than a settling and ten "
+                                                  "replies' worth");
                                         return outcome;
                                     },
                                     [&] { return line.now(); }};
 
     bool previousClean = false;
     int cleanAfterIdle = 0;
+    // Per transaction: when it started, whether it was clean, whether
+    // anything was injected into it (a fault of its own, noise arriving).
+    QList<qint64> startedAt;
+    QList<bool> wasClean;
+    QList<bool> injected;
     for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
@@ -368,6 +396,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const qsizetype writtenBefore = line.written.size();
         running = true;
         intruded = false;
+        noisy = false;
+        commandWritten = false;
+        intrudedAfterCommand = false;
+        startedAt.append(start);
+        // Nothing has arrived since the run began, or since two transactions before.
+        const bool silentLine = lastArrival < (number >= 2 ? startedAt[number - 2] : startMs);
         SerialLink::WaitOutcome outcome = SerialLink::WaitOutcome::Arrived;
         const QString reading = SerialLink::runQueryOn(&line, baud, QString::fromLatin1(record.mnemonic),
                                                        waiter, &outcome);
@@ -375,11 +409,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const Answer &answer = controller.answers[number];
 
         const bool clean = !answer.broken && !intruded;
+        wasClean.append(clean);
+        injected.append(record.faulty() || noisy);
         if (trace) {
             std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
                          clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
                          line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
                          escaped(reading.toLatin1()).constData());
+        }
+        if (silentLine && lastArrival < start) {
+            fuzzCheck(line.now() - start <= quietMs + wireMs(baud, int(record.mnemonic.size()) + 2),
+                      "on a line that carried nothing, a transaction costs the wait for its "
+                      "acknowledgement and no more",
+                      QStringLiteral("transaction %1 took %2 ms").arg(number).arg(line.now() - start));
+        }
+        // The glitch two transactions back, on a line that was answering
+        // before it, may cost its transaction and the next, not this one.
+        const bool afterGlitch = number >= 3 && wasClean[number - 3] && !injected[number - 1] && !injected[number];
+        if (afterGlitch) {
+            const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
+            fuzzCheck(!answer.broken && !intrudedAfterCommand, "one glitch costs at most its transaction and the next",
+                      QStringLiteral("transaction %1: %2")
+                          .arg(number)
+                          .arg(answer.broken ? "its replies were held up" : "a foreign byte arrived after its command"));
+            fuzzCheck(reading == QString::fromLatin1(sent), "one glitch costs at most its transaction and the next",
+                      shown(number, reading, sent));
+            fuzzCheck(line.written.mid(writtenBefore)
+                          == record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray()),
+                      "two transactions after a glitch, the host writes the mnemonic CR LF, then 05 0D 0A once "
+                      "acknowledged",
+                      QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
         }
         if (clean && previousClean) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");

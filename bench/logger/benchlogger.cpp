@@ -207,6 +207,33 @@ bool measureStartAndCycle(Bench &b, int baud, Sequence &start, Sequence &cycle, 
     return true;
 }
 
+// A controller that sends nothing at all (switched off, a wrong cable): a
+// start and a cycle on a line that never carries a byte.
+bool measureSilent(Bench &b, int baud, Samples &start, Samples &cycle)
+{
+    if (!b.setUp(baud))
+        return false;
+    ControllerSim::Fault silent;
+    silent.kind = ControllerSim::FaultKind::Silent;
+    b.sim->setFault(QStringLiteral("*"), silent);
+    QElapsedTimer clock;
+    QTest::mousePress(b.window->pushButton_1_3, Qt::LeftButton);
+    clock.start();
+    QTest::mouseRelease(b.window->pushButton_1_3, Qt::LeftButton);
+    start.add(double(clock.nsecsElapsed()) / 1e6);
+    runFor(100);
+    clock.restart();
+    b.window->runMeasurementCycle();
+    cycle.add(double(clock.nsecsElapsed()) / 1e6);
+    // Nineteen commands, then four, all unanswered: nothing else was measured.
+    const QByteArray received = b.sim->receivedBytes();
+    if (!b.sim->sentBytes().isEmpty() || received.count('\n') != 23 || received.contains('\x05')) {
+        QTextStream(stderr) << "the silent controller was sent " << received.count('\n') << " lines\n";
+        return false;
+    }
+    return true;
+}
+
 QString filesystemOf(const QString &path)
 {
     struct statfs s{};
@@ -266,7 +293,8 @@ int main(int argc, char *argv[])
                                         QStringLiteral("s"), qEnvironmentVariable("BENCH_IDLE_SECONDS", "30"));
     const QCommandLineOption onlyOption(
         QStringLiteral("only"),
-        QStringLiteral("Only these sections, comma-separated: line, growth, files, program. Prints, writes no file."),
+        QStringLiteral("Only these sections, comma-separated: line, silent, growth, files, program. Prints, "
+                       "writes no file."),
         QStringLiteral("sections"));
     const QCommandLineOption ratesOption(QStringLiteral("rates"),
                                          QStringLiteral("Line speeds of the line section (default 9600,300)."),
@@ -342,6 +370,19 @@ int main(int argc, char *argv[])
         b.sim.reset();
         notes += QStringLiteral("- Opening the port writes and syncs a lock file in /run/lock (%1 here).\n")
                      .arg(filesystemOf(QStringLiteral("/run/lock")));
+    }
+
+    if (wanted("silent")) {
+        Samples start, cycle;
+        for (int i = 0; i < runs; ++i) {
+            if (!measureSilent(b, 9600, start, cycle))
+                return 1;
+        }
+        rows << Row{"start at 9600 baud, controller silent (19 unanswered commands)", start, "%.0f ms", "≤ 8000 ms"}
+             << Row{"cycle at 9600 baud, controller silent (4 unanswered commands)", cycle, "%.0f ms", "≤ 1600 ms"};
+        b.window.reset();
+        b.sim->clearFaults();
+        b.sim.reset();
     }
 
     if (wanted("growth")) {

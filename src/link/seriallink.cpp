@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "seriallink.h"
 
+#include "linehistory.h"
 #include "porterror.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+
+using namespace SerialLinkDetail;
 
 namespace {
 
@@ -34,20 +37,6 @@ const char lostProperty[] = "tpg300LineLost";
 // Set on a device whose last transaction went wrong (a late, missing, broken
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
-// When the device last received a byte, and last sent a mnemonic, on the
-// reader's clock.
-const char lastInputProperty[] = "tpg300LastInputMs";
-const char lastCommandProperty[] = "tpg300LastCommandMs";
-// A reply owed to a command that got none may still come this long after it.
-constexpr int lateReplyMs = 900;
-// Such a line counts as settled once it has been quiet this long: longer than
-// a reply's pause mid-line or its lateness that the link rides out...
-constexpr int settleQuietMs = 1200;
-// ...and the next transaction waits at most that, plus the wire time of this
-// many bytes: a reply that runs on without end stops at the next command, not
-// by waiting.
-constexpr int settleSpanBytes = 64;
-
 struct Rate {
     const char *text;
     qint32 baud;
@@ -103,12 +92,13 @@ struct ReplyText {
     bool cut = false;
     bool ended = false; // the line end has been read
 
-    bool readPiece(QIODevice *port)
+    bool readPiece(QIODevice *port, qint64 now)
     {
         char buffer[receiveBufferSize];
         const qint64 n = port->readLine(buffer, receiveBufferSize);
         if (n <= 0)
             return false;
+        noteInput(port, buffer, n, now);
         buffer[n] = '\0';
         const qsizetype kept = qsizetype(std::strlen(buffer));
         if (!cut)
@@ -120,12 +110,13 @@ struct ReplyText {
 };
 
 // Whatever is waiting (the rest of a late or broken reply, noise) belongs to
-// no transaction of ours.
-void discardInput(QIODevice *device)
+// no transaction of ours; it still tells what the line carries.
+void discardInput(QIODevice *device, qint64 now)
 {
+    const QByteArray waiting = device->readAll();
+    noteInput(device, waiting.constData(), waiting.size(), now);
     if (auto *port = qobject_cast<QSerialPort *>(device))
         port->clear(QSerialPort::Input);
-    device->skip(device->bytesAvailable());
 }
 
 bool printable(const QString &text)
@@ -142,6 +133,12 @@ bool endsLine(const QString &reply)
     return reply.endsWith(QLatin1Char('\n'));
 }
 
+// Nothing but line ends: the tail of a line cut short, never a data line.
+bool bareLineEnd(const QString &reply)
+{
+    return !reply.isEmpty() && QString(reply).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).isEmpty();
+}
+
 SerialLink::Waiter portWaiter(QSerialPort *port)
 {
     return {[port](int ms) { return SerialLink::waitForInput(port, ms); },
@@ -149,34 +146,6 @@ SerialLink::Waiter portWaiter(QSerialPort *port)
                 using namespace std::chrono;
                 return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
             }};
-}
-
-// Before the transaction after one that went wrong: waits until the line has
-// been quiet for a while after its last byte, and long enough after the last
-// command for a late reply to it (bounded), dropping whatever arrives, so that
-// the rest of a broken line and replies still owed to earlier transactions
-// are not taken for this one's. A healthy line never comes here.
-bool settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
-{
-    const qint64 start = waiter.nowMs();
-    const qint64 bound = start + settleQuietMs + SerialLink::wireTimeMs(baud, settleSpanBytes);
-    bool known = false;
-    const qint64 lastInput = port->property(lastInputProperty).toLongLong(&known);
-    qint64 quietUntil = known ? lastInput + settleQuietMs : start;
-    const qint64 lastCommand = port->property(lastCommandProperty).toLongLong(&known);
-    if (known)
-        quietUntil = qMax(quietUntil, lastCommand + lateReplyMs);
-    for (;;) {
-        if (!port->readAll().isEmpty())
-            quietUntil = qMax(quietUntil, waiter.nowMs() + settleQuietMs);
-        const qint64 now = waiter.nowMs();
-        const qint64 deadline = qMin(bound, quietUntil);
-        if (now >= deadline)
-            return true;
-        *last = waiter.wait(int(deadline - now));
-        if (failed(*last) || !usable(port))
-            return false;
-    }
 }
 
 } // namespace
@@ -304,8 +273,10 @@ WaitOutcome waitForInput(QSerialPort *port, int ms)
 }
 
 QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Waiter &waiter,
-                      WaitOutcome *outcome)
+                      WaitOutcome *outcome, bool *ended)
 {
+    if (ended)
+        *ended = false;
     WaitOutcome last = WaitOutcome::TimedOut;
     if (outcome)
         *outcome = last;
@@ -329,9 +300,8 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
             return QString();
     }
     ReplyText reply;
-    if (port->bytesAvailable() == 0 || !reply.readPiece(port))
+    if (port->bytesAvailable() == 0 || !reply.readPiece(port, waiter.nowMs()))
         return QString();
-    port->setProperty(lastInputProperty, waiter.nowMs());
 
     // Completing the line: a reply that keeps arriving at line speed is read
     // whole; one that stops ends the wait after the quiet time without a new
@@ -339,8 +309,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     const qint64 bound = waiter.nowMs() + quietMs + wireTimeMs(baud, longestLineBytes);
     qint64 quietUntil = waiter.nowMs() + quietMs;
     while (!reply.ended) {
-        if (port->bytesAvailable() != 0 && reply.readPiece(port)) {
-            port->setProperty(lastInputProperty, waiter.nowMs());
+        if (port->bytesAvailable() != 0 && reply.readPiece(port, waiter.nowMs())) {
             quietUntil = waiter.nowMs() + quietMs;
             continue;
         }
@@ -350,6 +319,8 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     }
     if (outcome && !failed(last))
         *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
+    if (ended)
+        *ended = reply.ended;
     return reply.text;
 }
 
@@ -360,9 +331,23 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     WaitOutcome last = WaitOutcome::TimedOut;
     // Whatever went wrong here leaves the line unsettled for the next transaction.
     bool clean = true;
+    // A refusal is a whole answer too: the controller answers.
+    bool refusedWhole = false;
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
+        LineHistory history = LineHistory::of(port);
+        if (clean || refusedWhole) {
+            // The first whole answer after unanswered commands may be a late
+            // reply to one of them: the next transaction settles first.
+            if (!history.answering && history.failedWhileSilent)
+                clean = false;
+            history.answering = true;
+            history.failedWhileSilent = false;
+        } else if (!history.answering) {
+            history.failedWhileSilent = true;
+        }
+        history.store(port);
         port->setProperty(unsettledProperty, !clean);
         return result;
     };
@@ -370,15 +355,39 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         last = WaitOutcome::Abandoned;
         return failedText;
     }
+    // The reply to the command just sent never began: it may still come.
+    const auto owed = [port] {
+        LineHistory history = LineHistory::of(port);
+        history.replyOwed = true;
+        history.store(port);
+    };
 
-    if (port->property(unsettledProperty).toBool() && !settle(port, baud, waiter, &last))
-        return finish(failedText);
-    discardInput(port);
-    port->setProperty(lastCommandProperty, waiter.nowMs());
+    // Nothing can be owed on a line that has carried nothing since it was
+    // opened or last found silent: a silent controller costs its unanswered
+    // commands and no settling. A controller that has not answered a whole
+    // transaction since then owes no late reply, but what it is sending (late
+    // replies to commands it was taken not to answer) is drained.
+    const LineHistory history = LineHistory::of(port);
+    if (port->property(unsettledProperty).toBool() && (history.answering || history.carried)) {
+        switch (settle(port, baud, waiter, &last)) {
+        case Settled::Quiet:
+            break;
+        case Settled::Cut:
+            // The line did not quiet down: what this transaction reads may
+            // still be out of step, so the next one settles again.
+            clean = false;
+            break;
+        case Settled::Failed:
+            clean = false;
+            return finish(failedText);
+        }
+    }
+    discardInput(port, waiter.nowMs());
+    int commandBytes = int(mnemonic.size()) + 2;
+    noteCommand(port, baud, commandBytes, waiter.nowMs());
     sendCommand(port, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
     // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
-    int commandBytes = int(mnemonic.size()) + 2;
     for (int skipped = 0;; ++skipped) {
         const QString first = readReplyFrom(port, baud, commandBytes, waiter, &last);
         commandBytes = 0;
@@ -393,29 +402,38 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
             break;
         }
         clean = false;
-        if (first.contains(QLatin1Char(nak)) || !endsLine(first) || skipped == skippedLinesMax)
+        if (first.contains(QLatin1Char(nak))) {
+            refusedWhole = skipped == 0 && first == QLatin1String("\x15\r\n");
             return finish(failedText);
+        }
+        if (!endsLine(first) || skipped == skippedLinesMax) {
+            owed();
+            return finish(failedText);
+        }
     }
     // Nothing can answer an enquiry not yet sent: what is already waiting
     // belongs to no data line of ours.
     if (port->bytesAvailable() > 0) {
         clean = false;
-        discardInput(port);
+        discardInput(port, waiter.nowMs());
     }
 
     const QString enquiry(QChar(0x05));
-    sendCommand(port, enquiry);
     commandBytes = int(enquiry.size()) + 2;
+    noteCommand(port, baud, commandBytes, waiter.nowMs());
+    sendCommand(port, enquiry);
     QString data;
-    // A late acknowledgement is never taken for the data line.
+    bool ended = false;
+    // A late acknowledgement, or the bare end of a line cut short, is never
+    // taken for the data line.
     for (int skipped = 0;; ++skipped) {
-        data = readReplyFrom(port, baud, commandBytes, waiter, &last);
+        data = readReplyFrom(port, baud, commandBytes, waiter, &last, &ended);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
             return finish(failedText);
         }
-        if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)))
+        if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)) && !bareLineEnd(data))
             break;
         clean = false;
         if (skipped == skippedLinesMax) {
@@ -429,10 +447,14 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         clean = false;
         return finish(failedText);
     }
-    // No answer, a bare line end (the tail of something else), or part of a
-    // line whose rest is still on the way.
-    if (!endsLine(data))
+    // A line that has not ended is part of a reply, never a value: "1" of
+    // "1.2345E-02" is as well-formed a number as the whole.
+    if (!data.isEmpty() && !ended) {
         clean = false;
+        return finish(failedText);
+    }
+    if (data.isEmpty())
+        owed();
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     // The controller's data lines are printable text: control bytes are noise.

@@ -52,15 +52,21 @@ int sendCommand(QIODevice *port, const QString &command);
 
 // Reads one reply line: waits for its first byte (the quiet time plus the wire
 // time of the `commandBytes` just sent), then for its line end while bytes keep
-// coming. Returns what arrived: a whole line, part of one, or empty text.
+// coming. Returns what arrived: a whole line, part of one, or empty text;
+// `ended` tells whether the line end came (a zero byte cuts the text short).
 QString readReplyFrom(QIODevice *device, qint32 baud, int commandBytes, const Waiter &wait,
-                      WaitOutcome *outcome = nullptr);
+                      WaitOutcome *outcome = nullptr, bool *ended = nullptr);
 
 // Mnemonic, ACK, ENQ, data line, on any device. Unread input is discarded
 // before the mnemonic; lines that hold neither ACK nor NAK are skipped while
-// the acknowledgement is awaited, and lines holding ACK or NAK are never taken
-// for the data line, so a late or broken reply costs at most its own
-// transaction and the next. Returns the data line without CR/LF, or "-1".
+// the acknowledgement is awaited, and lines holding ACK or NAK (or nothing but
+// a line end) are never taken for the data line. After a transaction that
+// went wrong, the next first lets the line settle: up to 5 s for a late reply
+// or for the rest of a line that stopped, so that one glitch costs at most its
+// own transaction and the next; not on a line whose controller has not
+// answered since it was opened or last found silent. Returns the data line
+// without CR/LF, empty text when the enquiry got no answer, or "-1" (no
+// acknowledgement, or a data line that did not end).
 QString runQueryOn(QIODevice *device, qint32 baud, const QString &mnemonic, const Waiter &wait,
                    WaitOutcome *outcome = nullptr);
 

@@ -139,6 +139,9 @@ void TestFaults::failedStartDoesNotReconnect()
 
 void TestFaults::controllerOffAndOn()
 {
+    // The cycles are run here: the first one after the controller goes quiet
+    // waits seconds for a late reply, longer than the pacing's delay.
+    f->window->parametresDialog.lineEdit->setText("3600");
     f->clickStart();
     TPG300 &w = *f->window;
     f->sim->stopAfterTransactions(0);
@@ -196,6 +199,7 @@ void TestFaults::lineThatNeverEnds()
 
 void TestFaults::enquiryNeverAnswered()
 {
+    f->window->parametresDialog.lineEdit->setText("3600"); // the cycle is run here, and waits for late data
     f->clickStart();
     TPG300 &w = *f->window;
     ControllerSim::Fault noEnq;

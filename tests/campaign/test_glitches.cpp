@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One glitch on the line, placed exactly (a one-shot fault of the simulated
 // controller), costs at most its own transaction and the next: every other
-// value in the files is the one the controller holds.
+// value in the files is the one the controller holds, and those two show the
+// controller's value or a failed transaction's text, never part of a reply.
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -9,6 +10,7 @@
 #include <sys/types.h>
 
 #include "fixture.h"
+#include "glitchrecord.h"
 
 Q_DECLARE_METATYPE(ControllerSim::FaultKind)
 
@@ -87,31 +89,18 @@ void TestGlitches::glitchDuringStart()
     fault.gapMs = 1000;
     fault.noise = QByteArray("\x7f\x01\xfe garbage \x15", 14);
     f->sim->setFault(mnemonic, fault, 1);
+    GlitchRecord record(*f);
     f->clickStart();
+    record.addStart();
     TPG300 &w = *f->window;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         w.runMeasurementCycle();
-
-    // The glitch's transaction and the next may be wrong; nothing else.
-    const QStringList order = startOrder();
-    const int hit = int(order.indexOf(mnemonic));
-    const QStringList file = CampaignFixture::fileLines(w.dataFileName);
-    QCOMPARE(file.size(), 22);
-    const QStringList header = CampaignFixture::parameterLines(" : ");
-    for (int i = 0; i < header.size(); ++i) {
-        if (i != hit && i != hit + 1)
-            QCOMPARE(file[1 + i], header[i]);
+        record.addCycle();
     }
-    const QStringList start = file[19].split('\t').mid(2);
-    for (int c = 0; c < 4; ++c) {
-        if (15 + c != hit && 15 + c != hit + 1)
-            QCOMPARE(start[c], CampaignFixture::pressures()[c]);
-    }
-    // A cycle is a transaction away from the end of the start: the first may
-    // still pay for a glitch on the last reading; every later one is exact.
-    if (hit != 18)
-        QCOMPARE(file[20].split('\t').mid(2), CampaignFixture::pressures());
-    QCOMPARE(file[21].split('\t').mid(2), CampaignFixture::pressures());
+    // The glitch's transaction and the next may have failed; nothing else,
+    // and nothing shows part of a reply.
+    record.check(int(startOrder().indexOf(mnemonic)));
+    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 22);
     QCOMPARE(f->sim->faultsApplied(), 1);
 }
 
@@ -124,27 +113,22 @@ void TestGlitches::glitchDuringCycle()
 {
     QFETCH(ControllerSim::FaultKind, kind);
     QFETCH(QString, mnemonic);
+    GlitchRecord record(*f);
     f->clickStart();
+    record.addStart();
     TPG300 &w = *f->window;
     ControllerSim::Fault fault;
     fault.kind = kind;
     fault.gapMs = 1000;
     fault.noise = QByteArray("\x7f\x01\xfe garbage \x06", 14);
     f->sim->setFault(mnemonic, fault, 1);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         w.runMeasurementCycle();
-    const QStringList file = CampaignFixture::fileLines(w.dataFileName);
-    QCOMPARE(file.size(), 23);
-    QCOMPARE(file[19].split('\t').mid(2), CampaignFixture::pressures());
-    const int hit = int(cycleOrder.indexOf(mnemonic));
-    const QStringList first = file[20].split('\t').mid(2);
-    for (int c = 0; c < hit; ++c)
-        QCOMPARE(first[c], CampaignFixture::pressures()[c]);
-    // The next cycle's first reading is the transaction after a glitch on PB2.
-    const QStringList second = file[21].split('\t').mid(2);
-    for (int c = hit == 3 ? 1 : 0; c < 4; ++c)
-        QCOMPARE(second[c], CampaignFixture::pressures()[c]);
-    QCOMPARE(file[22].split('\t').mid(2), CampaignFixture::pressures());
+        record.addCycle();
+    }
+    record.check(int(startOrder().size() + cycleOrder.indexOf(mnemonic)));
+    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 23);
+    QCOMPARE(f->sim->faultsApplied(), 1);
     // No event for a glitch that left answers.
     QCOMPARE(f->monitorLines().size(), 17);
 }

@@ -10,6 +10,8 @@
 #include "processstats.h"
 #include "seriallink.h"
 
+Q_DECLARE_METATYPE(ControllerSim::FaultKind)
+
 using ProcessStats::cpuSeconds;
 
 class TestSerialLink : public QObject
@@ -35,6 +37,7 @@ private slots:
     void noiseBeforeAck();
     void refusedMnemonic();
     void silentController();
+    void controllerFallsSilent();
     void lineInPieces();
     void lineEndsInsideRemoved();
     void nulCutsRead();
@@ -46,7 +49,8 @@ private slots:
     void noRateSelected();
     void slowLines_data();
     void slowLines();
-    void pauseMidLineStillEnds();
+    void glitchCostsOneTransaction_data();
+    void glitchCostsOneTransaction();
     void endlessLineBounded();
     void hangUpBetweenTransactions();
     void hangUpDuringTransaction();
@@ -114,6 +118,37 @@ void TestSerialLink::silentController()
     // and not much longer than that.
     QVERIFY2(ms >= 280 && ms < 3 * 320, qPrintable(QString::number(ms)));
     QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n"));
+    // A line that never carried a byte owes nothing: each further transaction
+    // costs its own wait and no settling (which would take seconds each).
+    clock.restart();
+    for (int i = 0; i < 18; ++i)
+        QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+    QVERIFY2(clock.elapsed() < 18 * 2 * 320, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestSerialLink::controllerFallsSilent()
+{
+    sim->setValue("COD", "0");
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+    ControllerSim::Fault silent;
+    silent.kind = ControllerSim::FaultKind::Silent;
+    sim->setFault("*", silent);
+    // Its first unanswered command may still be answered late: the next
+    // transaction waits for that once...
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+    const qint64 first = clock.elapsed();
+    QVERIFY2(first >= 5000, qPrintable(QString::number(first)));
+    // ...then the controller counts as silent, and costs no more settling.
+    clock.restart();
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+    QVERIFY2(clock.elapsed() < 4 * 2 * 320, qPrintable(QString::number(clock.elapsed())));
+    // Back on: answered at once.
+    sim->clearFaults();
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
 }
 
 void TestSerialLink::lineInPieces()
@@ -237,21 +272,37 @@ void TestSerialLink::slowLines()
     QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("next"));
 }
 
-void TestSerialLink::pauseMidLineStillEnds()
+void TestSerialLink::glitchCostsOneTransaction_data()
 {
+    QTest::addColumn<ControllerSim::FaultKind>("kind");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<QString>("failed"); // what the glitched transaction returns
+    using K = ControllerSim::FaultKind;
+    // Part of a line is never a value: "1234" of "12345678" would pass for one.
+    QTest::newRow("pause of 1 s mid-line") << K::PauseMidLine << 1000 << "-1";
+    QTest::newRow("pause of 2.5 s mid-line") << K::PauseMidLine << 2500 << "-1";
+    QTest::newRow("acknowledgement 2.5 s late") << K::LateAck << 2500 << "-1";
+    QTest::newRow("data line 2.5 s late") << K::LateData << 2500 << "";
+}
+
+void TestSerialLink::glitchCostsOneTransaction()
+{
+    QFETCH(ControllerSim::FaultKind, kind);
+    QFETCH(int, ms);
+    QFETCH(QString, failed);
     sim->setValue("PNR", "12345678");
-    ControllerSim::Fault pause;
-    pause.kind = ControllerSim::FaultKind::PauseMidLine;
-    pause.gapMs = 900;
-    sim->setFault("PNR", pause);
-    QElapsedTimer clock;
-    clock.start();
-    const QString got = SerialLink::runQuery(port.get(), "PNR");
-    const qint64 ms = clock.elapsed();
-    // A reply that stops arriving ends the wait after 30 quiet slices: the
-    // part that came is returned, long before the rest arrives.
-    QCOMPARE(got, QString("1234"));
-    QVERIFY2(ms < 800, qPrintable(QString::number(ms)));
+    sim->setValue("COD", "0");
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0")); // the controller answers
+    ControllerSim::Fault fault;
+    fault.kind = kind;
+    fault.gapMs = ms;
+    fault.delayMs = ms;
+    sim->setFault("PNR", fault, 1);
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), failed);
+    // The next transaction waits for the rest and reads its own reply.
+    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("12345678"));
+    QCOMPARE(sim->faultsApplied(), 1);
 }
 
 void TestSerialLink::endlessLineBounded()
@@ -263,7 +314,7 @@ void TestSerialLink::endlessLineBounded()
     clock.start();
     const QString got = SerialLink::runQuery(port.get(), "PNR");
     const qint64 ms = clock.elapsed();
-    QVERIFY2(!got.isEmpty(), qPrintable(got));
+    QCOMPARE(got, QString("-1")); // a line that never ends is no value
     // Bounded by the quiet slices plus the wire time of the longest line accepted.
     QVERIFY2(ms < 3 * (300 + 534), qPrintable(QString::number(ms)));
 }
