@@ -37,9 +37,9 @@
 
 namespace {
 
-// The reader's documented waits.
-constexpr int quietMs = 300;
-constexpr int longestLineBytes = 512;
+using SerialLink::Timing::longestLineBytes;
+using SerialLink::Timing::quietMs;
+
 // Any moment will do; not zero, so that nothing can rely on the clock starting there.
 constexpr qint64 startMs = 1'000'000;
 
@@ -112,12 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // device at the moment it takes it.
     FedLine line(startMs);
     line.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+    SerialLink::Line link(&line);
     const int events = scheduleSteps(line, bytes + 1, size - 1);
     if (waiting)
         line.arriveUpTo(startMs);
 
     WaitOutcome outcome = WaitOutcome::Arrived;
-    const QString reply = SerialLink::readReplyFrom(&line, baud, commandBytes, line.waiter(), &outcome);
+    const QString reply = SerialLink::readReplyFrom(&link, baud, commandBytes, line.waiter(), &outcome);
     const qint64 end = line.now();
     const QByteArray &read = line.consumed;
 

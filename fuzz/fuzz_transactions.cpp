@@ -54,20 +54,16 @@
 
 namespace {
 
-constexpr int quietMs = 300;
+using namespace SerialLink::Timing;
+
 // A controller on time starts a reply at most this long after its command.
 constexpr int latencyMax = 250;
 // The glitches the link rides out at the cost of two transactions: a reply
 // that starts up to 5 s after its command, one that pauses up to 5 s mid-line.
 constexpr int lateMax = 5000 - latencyMax;
 constexpr int pauseMax = 5001;
-// The link's settling before the transaction after a glitch: at most this
-// long plus the wire time of settleSpanBytes.
-constexpr int settleMs = 5500;
-constexpr int settleSpanBytes = 64;
-constexpr int longestLineBytes = 512;
-// Two steps, each reading its reply and skipping up to four stray lines.
-constexpr int repliesPerTransaction = 10;
+// Two steps, each reading its reply and skipping the link's most stray lines.
+constexpr int repliesPerTransaction = 2 * (1 + skippedLinesMax);
 constexpr int recordsMax = 32;
 constexpr int transactionsMax = 600;
 constexpr qint64 startMs = 1'000'000;
@@ -323,6 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     FedLine line(startMs);
     line.open(buffered ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Unbuffered);
+    SerialLink::Line link(&line);
     Controller controller;
     controller.line = &line;
     controller.baud = baud;
@@ -403,7 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // Nothing has arrived since the run began, or since two transactions before.
         const bool silentLine = lastArrival < (number >= 2 ? startedAt[number - 2] : startMs);
         SerialLink::WaitOutcome outcome = SerialLink::WaitOutcome::Arrived;
-        const QString reading = SerialLink::runQueryOn(&line, baud, QString::fromLatin1(record.mnemonic),
+        const QString reading = SerialLink::runQueryOn(&link, baud, QString::fromLatin1(record.mnemonic),
                                                        waiter, &outcome);
         running = false;
         const Answer &answer = controller.answers[number];

@@ -190,6 +190,7 @@ void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
 void CampaignEngine::adoptPort(std::unique_ptr<QSerialPort> port)
 {
     serialPort = std::move(port);
+    serialLine = serialPort ? std::make_unique<SerialLink::Line>(serialPort.get()) : nullptr;
     if (serialPort) {
         // Queued: the port is never destroyed inside its own notification.
         connect(serialPort.get(), &QIODevice::aboutToClose, this, &CampaignEngine::onPortClosed,
@@ -197,10 +198,15 @@ void CampaignEngine::adoptPort(std::unique_ptr<QSerialPort> port)
     }
 }
 
+SerialLink::Line *CampaignEngine::line() const
+{
+    return serialPort ? serialLine.get() : nullptr;
+}
+
 void CampaignEngine::onPortClosed()
 {
     // Only a line that went away on its own; a port replaced by a start is not.
-    if (!serialPort || !SerialLink::lineLost(serialPort.get()))
+    if (!line() || !line()->lost())
         return;
     if (running && answering) {
         controllerAnswered(false);
@@ -215,7 +221,7 @@ void CampaignEngine::dropLostPort()
     // The port of a lost line is already closed; it is destroyed here, never
     // while a transaction is using it. The campaign goes on without it and
     // the next cycles try to open the line again.
-    if (serialPort && (SerialLink::lineLost(serialPort.get()) || !serialPort->isOpen())) {
+    if (serialPort && (line()->lost() || !serialPort->isOpen())) {
         serialPort.reset();
         reconnectWanted = true;
     }
@@ -239,13 +245,13 @@ void CampaignEngine::noteTransaction(SerialLink::WaitOutcome outcome)
 
 int CampaignEngine::sendCommand(const QString &command)
 {
-    return SerialLink::sendCommand(serialPort.get(), command);
+    return SerialLink::sendCommand(line(), command);
 }
 
 QString CampaignEngine::readReply()
 {
     SerialLink::WaitOutcome outcome;
-    const QString reply = SerialLink::readReply(serialPort.get(), 0, &outcome);
+    const QString reply = SerialLink::readReply(line(), 0, &outcome);
     noteTransaction(outcome);
     return reply;
 }
@@ -255,7 +261,7 @@ QString CampaignEngine::runQuery(const QString &mnemonic)
     if (quitSeen)
         return failedText;
     SerialLink::WaitOutcome outcome;
-    const QString data = SerialLink::runQuery(serialPort.get(), mnemonic, &outcome);
+    const QString data = SerialLink::runQuery(line(), mnemonic, &outcome);
     noteTransaction(outcome);
     dropLostPort();
     return data;

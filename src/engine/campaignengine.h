@@ -128,6 +128,8 @@ private:
     void onPortClosed();
     void controllerAnswered(bool answered);
     void adoptPort(std::unique_ptr<QSerialPort> port);
+    // The line of the port held, or none.
+    SerialLink::Line *line() const;
     void loadAlarmRules();
     void onAlarm(const AlarmEvent &event);
 
@@ -137,6 +139,8 @@ private:
     std::function<qint64()> monotonic;
 
     std::unique_ptr<QSerialPort> serialPort;
+    // What the link keeps of serialPort's line; made with each port adopted.
+    std::unique_ptr<SerialLink::Line> serialLine;
     SequenceGuard sequences;
     CampaignRecorder recorder;
     // Alarms watch the readings; they never touch the files.

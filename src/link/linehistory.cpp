@@ -2,30 +2,10 @@
 #include "linehistory.h"
 
 #include <QIODevice>
-#include <QVariant>
 
-namespace SerialLinkDetail {
+using namespace SerialLink::Timing;
 
-namespace {
-
-const char historyProperty[] = "tpg300LineHistory";
-
-bool failed(SerialLink::WaitOutcome outcome)
-{
-    return outcome == SerialLink::WaitOutcome::Abandoned || outcome == SerialLink::WaitOutcome::Quitting;
-}
-
-} // namespace
-
-LineHistory LineHistory::of(const QIODevice *device)
-{
-    return device->property(historyProperty).value<LineHistory>();
-}
-
-void LineHistory::store(QIODevice *device) const
-{
-    device->setProperty(historyProperty, QVariant::fromValue(*this));
-}
+namespace SerialLink {
 
 qint64 LineHistory::quietUntil() const
 {
@@ -38,47 +18,57 @@ qint64 LineHistory::quietUntil() const
     return until;
 }
 
-void noteInput(QIODevice *device, const char *bytes, qint64 n, qint64 now)
+} // namespace SerialLink
+
+namespace SerialLinkDetail {
+
+namespace {
+
+bool failed(SerialLink::WaitOutcome outcome)
 {
-    LineHistory history = LineHistory::of(device);
-    history.received(bytes, n, now);
-    history.store(device);
+    return outcome == SerialLink::WaitOutcome::Abandoned || outcome == SerialLink::WaitOutcome::Quitting;
 }
 
-void noteCommand(QIODevice *device, qint32 baud, int bytes, qint64 now)
+} // namespace
+
+void noteInput(SerialLink::Line &line, const char *bytes, qint64 n, qint64 now)
 {
-    LineHistory history = LineHistory::of(device);
-    history.sent(now + SerialLink::wireTimeMs(baud, bytes));
-    history.store(device);
+    line.history.received(bytes, n, now);
 }
 
-Settled settle(QIODevice *port, qint32 baud, const SerialLink::Waiter &waiter, SerialLink::WaitOutcome *last)
+void noteCommand(SerialLink::Line &line, qint32 baud, int bytes, qint64 now)
 {
+    line.history.sent(now + SerialLink::wireTimeMs(baud, bytes));
+}
+
+Settled settle(SerialLink::Line &line, qint32 baud, const SerialLink::Waiter &waiter,
+               SerialLink::WaitOutcome *last)
+{
+    QIODevice *port = line.device();
+    SerialLink::LineHistory &history = line.history;
     const qint64 start = waiter.nowMs();
-    const qint64 bound = start + qMax(lateReplyMs, pauseMidLineMs) + SerialLink::wireTimeMs(baud, settleSpanBytes);
+    const qint64 bound = start + settleMs + SerialLink::wireTimeMs(baud, settleSpanBytes);
     // Bytes of one line received here: a line that runs on without end is not
     // quieted by waiting. What was already waiting says nothing about that.
     qint64 runOn = -port->bytesAvailable();
     for (;;) {
         const QByteArray bytes = port->readAll();
         const qint64 now = waiter.nowMs();
-        noteInput(port, bytes.constData(), bytes.size(), now);
+        noteInput(line, bytes.constData(), bytes.size(), now);
         const qsizetype lineEnd = bytes.lastIndexOf('\n');
         runOn = lineEnd < 0 ? runOn + bytes.size() : bytes.size() - lineEnd - 1;
-        LineHistory history = LineHistory::of(port);
         if (now >= history.quietUntil()) {
             if (history.answering && history.replyOwed && !history.inputSinceCommand) {
                 history.answering = false;
                 history.carried = false;
                 history.failedWhileSilent = true;
-                history.store(port);
             }
             return Settled::Quiet;
         }
         if (runOn > settleSpanBytes || now >= bound)
             return Settled::Cut;
         *last = waiter.wait(int(qMin(bound, history.quietUntil()) - now));
-        if (failed(*last) || !port->isOpen() || SerialLink::lineLost(port))
+        if (failed(*last) || !port->isOpen() || line.lost())
             return Settled::Failed;
     }
 }

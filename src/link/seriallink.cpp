@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTimer>
-#include <QVariant>
 
 #include <cerrno>
 #include <chrono>
@@ -16,27 +15,17 @@
 #include <cstring>
 
 using namespace SerialLinkDetail;
+using namespace SerialLink::Timing;
+using SerialLink::Line;
 
 namespace {
 
-// A silent controller, or a reply that stopped arriving, ends a wait after
-// this long without a new byte.
-constexpr int quietMs = 300;
-// Bounds the wait on a line that never stops sending: at most the wire time
-// of this many bytes on top of the quiet time.
-constexpr int longestLineBytes = 512;
 // One read stores at most 199 bytes; the byte after them is set to zero.
 constexpr int receiveBufferSize = 200;
-// Lines of noise skipped in one step of a transaction before it gives up.
-constexpr int skippedLinesMax = 4;
 
 constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
-const char lostProperty[] = "tpg300LineLost";
-// Set on a device whose last transaction went wrong (a late, missing, broken
-// or foreign reply): what the controller still owes may be on its way.
-const char unsettledProperty[] = "tpg300LineUnsettled";
 struct Rate {
     const char *text;
     qint32 baud;
@@ -57,31 +46,14 @@ bool rateFromText(const QString &text, qint32 *baud)
     return false;
 }
 
-bool usable(const QIODevice *device)
+bool usable(const Line *line)
 {
-    return device && device->isOpen() && !SerialLink::lineLost(device);
+    return line && line->usable();
 }
 
 bool failed(SerialLink::WaitOutcome outcome)
 {
     return outcome == SerialLink::WaitOutcome::Abandoned || outcome == SerialLink::WaitOutcome::Quitting;
-}
-
-// A hang-up at the other end (pulled adapter) makes the port report read
-// errors without end while it stays open, which would keep a core busy. The
-// first such error marks the line lost and closes the port, once, from the
-// event loop (not from inside the port's own notification).
-void watchLine(QSerialPort *port)
-{
-    QObject::connect(port, &QSerialPort::errorOccurred, port,
-                     [port](QSerialPort::SerialPortError error) {
-                         if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
-                             return; // e.g. a pty refusing modem-line requests: harmless
-                         if (SerialLink::lineLost(port))
-                             return;
-                         port->setProperty(lostProperty, true);
-                         QMetaObject::invokeMethod(port, &QSerialPort::close, Qt::QueuedConnection);
-                     });
 }
 
 // A reply as it is read: pieces of at most 199 bytes, each cut at its first
@@ -92,13 +64,13 @@ struct ReplyText {
     bool cut = false;
     bool ended = false; // the line end has been read
 
-    bool readPiece(QIODevice *port, qint64 now)
+    bool readPiece(Line &line, qint64 now)
     {
         char buffer[receiveBufferSize];
-        const qint64 n = port->readLine(buffer, receiveBufferSize);
+        const qint64 n = line.device()->readLine(buffer, receiveBufferSize);
         if (n <= 0)
             return false;
-        noteInput(port, buffer, n, now);
+        noteInput(line, buffer, n, now);
         buffer[n] = '\0';
         const qsizetype kept = qsizetype(std::strlen(buffer));
         if (!cut)
@@ -111,11 +83,11 @@ struct ReplyText {
 
 // Whatever is waiting (the rest of a late or broken reply, noise) belongs to
 // no transaction of ours; it still tells what the line carries.
-void discardInput(QIODevice *device, qint64 now)
+void discardInput(Line &line, qint64 now)
 {
-    const QByteArray waiting = device->readAll();
-    noteInput(device, waiting.constData(), waiting.size(), now);
-    if (auto *port = qobject_cast<QSerialPort *>(device))
+    const QByteArray waiting = line.device()->readAll();
+    noteInput(line, waiting.constData(), waiting.size(), now);
+    if (auto *port = qobject_cast<QSerialPort *>(line.device()))
         port->clear(QSerialPort::Input);
 }
 
@@ -139,9 +111,15 @@ bool bareLineEnd(const QString &reply)
     return !reply.isEmpty() && QString(reply).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).isEmpty();
 }
 
-SerialLink::Waiter portWaiter(QSerialPort *port)
+qint32 baudOf(const Line *line)
 {
-    return {[port](int ms) { return SerialLink::waitForInput(port, ms); },
+    const auto *port = line ? qobject_cast<const QSerialPort *>(line->device()) : nullptr;
+    return port ? port->baudRate() : 0;
+}
+
+SerialLink::Waiter portWaiter(Line *line)
+{
+    return {[line](int ms) { return SerialLink::waitForInput(line, ms); },
             [] {
                 using namespace std::chrono;
                 return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -209,13 +187,37 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
     port->setStopBits(QSerialPort::OneStop);
     // A previous holder killed mid-transaction leaves its reply behind.
     port->clear(QSerialPort::AllDirections);
-    watchLine(port.get());
     return port;
 }
 
-bool lineLost(const QIODevice *port)
+Line::Line(QIODevice *device) : io(device)
 {
-    return port && port->property(lostProperty).toBool();
+    // A hang-up at the other end (pulled adapter) makes the port report read
+    // errors without end while it stays open, which would keep a core busy.
+    // The port is closed from the event loop, not from inside its own
+    // notification.
+    auto *port = qobject_cast<QSerialPort *>(device);
+    if (!port)
+        return;
+    watch = QObject::connect(port, &QSerialPort::errorOccurred, port,
+                             [this, port](QSerialPort::SerialPortError error) {
+                                 if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+                                     return; // e.g. a pty refusing modem-line requests: harmless
+                                 if (lostSeen)
+                                     return;
+                                 lostSeen = true;
+                                 QMetaObject::invokeMethod(port, &QSerialPort::close, Qt::QueuedConnection);
+                             });
+}
+
+Line::~Line()
+{
+    QObject::disconnect(watch);
+}
+
+bool Line::usable() const
+{
+    return io && io->isOpen() && !lostSeen;
 }
 
 int wireTimeMs(qint32 baud, int bytes)
@@ -225,22 +227,24 @@ int wireTimeMs(qint32 baud, int bytes)
     return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 
-int sendCommand(QIODevice *port, const QString &command)
+int sendCommand(Line *line, const QString &command)
 {
-    if (!usable(port))
+    if (!usable(line))
         return -1;
-    const QString line = command + QLatin1String("\r\n");
-    const QByteArray bytes = line.toLatin1();
+    QIODevice *port = line->device();
+    const QString text = command + QLatin1String("\r\n");
+    const QByteArray bytes = text.toLatin1();
     const qint64 written = port->write(bytes.constData(), bytes.size());
     if (auto *serial = qobject_cast<QSerialPort *>(port))
         serial->flush();
-    return written == line.size() ? 0 : -1;
+    return written == text.size() ? 0 : -1;
 }
 
-WaitOutcome waitForInput(QSerialPort *port, int ms)
+WaitOutcome waitForInput(Line *line, int ms)
 {
-    if (!usable(port))
+    if (!usable(line))
         return WaitOutcome::Abandoned;
+    QIODevice *port = line->device();
     if (port->bytesAvailable() > 0)
         return WaitOutcome::Arrived;
     if (ms <= 0)
@@ -267,12 +271,12 @@ WaitOutcome waitForInput(QSerialPort *port, int ms)
         // discarded by the next wait's QEventLoop::exec: deliver it now.
         QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::Quit);
     }
-    if (why != WaitOutcome::Quitting && !usable(port))
+    if (why != WaitOutcome::Quitting && !usable(line))
         why = WaitOutcome::Abandoned;
     return why;
 }
 
-QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Waiter &waiter,
+QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &waiter,
                       WaitOutcome *outcome, bool *ended)
 {
     if (ended)
@@ -280,16 +284,17 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     WaitOutcome last = WaitOutcome::TimedOut;
     if (outcome)
         *outcome = last;
-    if (!usable(port)) {
+    if (!usable(line)) {
         if (outcome)
             *outcome = WaitOutcome::Abandoned;
         return QString();
     }
+    QIODevice *port = line->device();
     const auto waitUntil = [&](qint64 deadline) {
         last = waiter.wait(int(qMax<qint64>(0, deadline - waiter.nowMs())));
         if (outcome)
             *outcome = last;
-        return !failed(last) && usable(port);
+        return !failed(last) && usable(line);
     };
 
     // Waiting for the first byte: the quiet time, plus the time the command
@@ -300,7 +305,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
             return QString();
     }
     ReplyText reply;
-    if (port->bytesAvailable() == 0 || !reply.readPiece(port, waiter.nowMs()))
+    if (port->bytesAvailable() == 0 || !reply.readPiece(*line, waiter.nowMs()))
         return QString();
 
     // Completing the line: a reply that keeps arriving at line speed is read
@@ -309,7 +314,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     const qint64 bound = waiter.nowMs() + quietMs + wireTimeMs(baud, longestLineBytes);
     qint64 quietUntil = waiter.nowMs() + quietMs;
     while (!reply.ended) {
-        if (port->bytesAvailable() != 0 && reply.readPiece(port, waiter.nowMs())) {
+        if (port->bytesAvailable() != 0 && reply.readPiece(*line, waiter.nowMs())) {
             quietUntil = waiter.nowMs() + quietMs;
             continue;
         }
@@ -324,7 +329,7 @@ QString readReplyFrom(QIODevice *port, qint32 baud, int commandBytes, const Wait
     return reply.text;
 }
 
-QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const Waiter &waiter,
+QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waiter &waiter,
                    WaitOutcome *outcome)
 {
     const QString failedText = QStringLiteral("-1");
@@ -336,7 +341,7 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
-        LineHistory history = LineHistory::of(port);
+        LineHistory &history = line->history;
         if (clean || refusedWhole) {
             // The first whole answer after unanswered commands may be a late
             // reply to one of them: the next transaction settles first.
@@ -347,29 +352,24 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         } else if (!history.answering) {
             history.failedWhileSilent = true;
         }
-        history.store(port);
-        port->setProperty(unsettledProperty, !clean);
+        line->unsettled = !clean;
         return result;
     };
-    if (!usable(port)) {
+    if (!usable(line)) {
         last = WaitOutcome::Abandoned;
         return failedText;
     }
+    QIODevice *port = line->device();
     // The reply to the command just sent never began: it may still come.
-    const auto owed = [port] {
-        LineHistory history = LineHistory::of(port);
-        history.replyOwed = true;
-        history.store(port);
-    };
+    const auto owed = [line] { line->history.replyOwed = true; };
 
     // Nothing can be owed on a line that has carried nothing since it was
     // opened or last found silent: a silent controller costs its unanswered
     // commands and no settling. A controller that has not answered a whole
     // transaction since then owes no late reply, but what it is sending (late
     // replies to commands it was taken not to answer) is drained.
-    const LineHistory history = LineHistory::of(port);
-    if (port->property(unsettledProperty).toBool() && (history.answering || history.carried)) {
-        switch (settle(port, baud, waiter, &last)) {
+    if (line->unsettled && (line->history.answering || line->history.carried)) {
+        switch (settle(*line, baud, waiter, &last)) {
         case Settled::Quiet:
             break;
         case Settled::Cut:
@@ -382,14 +382,14 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
             return finish(failedText);
         }
     }
-    discardInput(port, waiter.nowMs());
+    discardInput(*line, waiter.nowMs());
     int commandBytes = int(mnemonic.size()) + 2;
-    noteCommand(port, baud, commandBytes, waiter.nowMs());
-    sendCommand(port, mnemonic);
+    noteCommand(*line, baud, commandBytes, waiter.nowMs());
+    sendCommand(line, mnemonic);
     // The acknowledgement: a stray line (noise, the late end of an earlier
     // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
     for (int skipped = 0;; ++skipped) {
-        const QString first = readReplyFrom(port, baud, commandBytes, waiter, &last);
+        const QString first = readReplyFrom(line, baud, commandBytes, waiter, &last);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
@@ -415,19 +415,19 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     // belongs to no data line of ours.
     if (port->bytesAvailable() > 0) {
         clean = false;
-        discardInput(port, waiter.nowMs());
+        discardInput(*line, waiter.nowMs());
     }
 
     const QString enquiry(QChar(0x05));
     commandBytes = int(enquiry.size()) + 2;
-    noteCommand(port, baud, commandBytes, waiter.nowMs());
-    sendCommand(port, enquiry);
+    noteCommand(*line, baud, commandBytes, waiter.nowMs());
+    sendCommand(line, enquiry);
     QString data;
     bool ended = false;
     // A late acknowledgement, or the bare end of a line cut short, is never
     // taken for the data line.
     for (int skipped = 0;; ++skipped) {
-        data = readReplyFrom(port, baud, commandBytes, waiter, &last, &ended);
+        data = readReplyFrom(line, baud, commandBytes, waiter, &last, &ended);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
@@ -442,7 +442,7 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
         }
     }
     // A line lost during the transaction is a failed transaction, not an empty answer.
-    if (!usable(port)) {
+    if (!usable(line)) {
         last = WaitOutcome::Abandoned;
         clean = false;
         return finish(failedText);
@@ -463,14 +463,14 @@ QString runQueryOn(QIODevice *port, qint32 baud, const QString &mnemonic, const 
     return finish(data);
 }
 
-QString readReply(QSerialPort *port, int commandBytes, WaitOutcome *outcome)
+QString readReply(Line *line, int commandBytes, WaitOutcome *outcome)
 {
-    return readReplyFrom(port, port ? port->baudRate() : 0, commandBytes, portWaiter(port), outcome);
+    return readReplyFrom(line, baudOf(line), commandBytes, portWaiter(line), outcome);
 }
 
-QString runQuery(QSerialPort *port, const QString &mnemonic, WaitOutcome *outcome)
+QString runQuery(Line *line, const QString &mnemonic, WaitOutcome *outcome)
 {
-    return runQueryOn(port, port ? port->baudRate() : 0, mnemonic, portWaiter(port), outcome);
+    return runQueryOn(line, baudOf(line), mnemonic, portWaiter(line), outcome);
 }
 
 } // namespace SerialLink

@@ -21,11 +21,13 @@ class TestSerialLink : public QObject
 private:
     std::unique_ptr<ControllerSim> sim;
     std::unique_ptr<QSerialPort> port;
+    std::unique_ptr<SerialLink::Line> link;
 
     void open(int baud = 9600)
     {
         port = SerialLink::openSerialPort(std::move(port), sim->portPath(), QString::number(baud));
         QVERIFY(port);
+        link = std::make_unique<SerialLink::Line>(port.get());
     }
 
 private slots:
@@ -66,13 +68,14 @@ void TestSerialLink::init()
 
 void TestSerialLink::cleanup()
 {
+    link.reset();
     port.reset();
     sim.reset();
 }
 
 void TestSerialLink::commandBytes()
 {
-    QCOMPARE(SerialLink::sendCommand(port.get(), "PNR"), 0);
+    QCOMPARE(SerialLink::sendCommand(link.get(), "PNR"), 0);
     QVERIFY(sim->waitForReceived(5, 2000));
     QCOMPARE(sim->receivedBytes(), QByteArray("\x50\x4e\x52\x0d\x0a"));
     QCOMPARE(SerialLink::sendCommand(nullptr, "PNR"), -1);
@@ -81,7 +84,7 @@ void TestSerialLink::commandBytes()
 void TestSerialLink::transaction()
 {
     sim->setValue("PNR", "abc");
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("abc"));
     // Exactly the mnemonic and the enquiry, nothing else.
     QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n\x05\r\n"));
 }
@@ -93,13 +96,13 @@ void TestSerialLink::noiseBeforeAck()
     noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
     noise.noise = "\xff\x13 x";
     sim->setFault("PNR", noise);
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("abc"));
 }
 
 void TestSerialLink::refusedMnemonic()
 {
     // The simulator answers an unknown mnemonic with 15 0D 0A.
-    QCOMPARE(SerialLink::runQuery(port.get(), "QQQ"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "QQQ"), QString("-1"));
     QTest::qWait(100);
     QCOMPARE(sim->receivedBytes(), QByteArray("QQQ\r\n")); // no enquiry followed
     QVERIFY(sim->sentBytes().contains("\x15\r\n"));
@@ -112,24 +115,25 @@ void TestSerialLink::silentController()
     sim->setFault("*", silent);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
     const qint64 ms = clock.elapsed();
-    // 30 slices of 10 ms (plus the command's wire time): it must really wait,
+    // The quiet time (plus the command's wire time): it must really wait,
     // and not much longer than that.
-    QVERIFY2(ms >= 280 && ms < 3 * 320, qPrintable(QString::number(ms)));
+    const int quiet = SerialLink::Timing::quietMs;
+    QVERIFY2(ms >= quiet - 20 && ms < 3 * (quiet + 20), qPrintable(QString::number(ms)));
     QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n"));
     // A line that never carried a byte owes nothing: each further transaction
     // costs its own wait and no settling (which would take seconds each).
     clock.restart();
     for (int i = 0; i < 18; ++i)
-        QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+        QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
     QVERIFY2(clock.elapsed() < 18 * 2 * 320, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestSerialLink::controllerFallsSilent()
 {
     sim->setValue("COD", "0");
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
     ControllerSim::Fault silent;
     silent.kind = ControllerSim::FaultKind::Silent;
     sim->setFault("*", silent);
@@ -137,18 +141,18 @@ void TestSerialLink::controllerFallsSilent()
     // transaction waits for that once...
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
     const qint64 first = clock.elapsed();
     QVERIFY2(first >= 5000, qPrintable(QString::number(first)));
     // ...then the controller counts as silent, and costs no more settling.
     clock.restart();
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("-1"));
+        QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
     QVERIFY2(clock.elapsed() < 4 * 2 * 320, qPrintable(QString::number(clock.elapsed())));
     // Back on: answered at once.
     sim->clearFaults();
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
 }
 
 void TestSerialLink::lineInPieces()
@@ -159,20 +163,20 @@ void TestSerialLink::lineInPieces()
     pieces.pieceSize = 2;
     pieces.gapMs = 60;
     sim->setFault("PNR", pieces);
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("1234"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("1234"));
 }
 
 void TestSerialLink::lineEndsInsideRemoved()
 {
     sim->setValue("PNR", "12\r34");
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("1234"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("1234"));
 }
 
 void TestSerialLink::nulCutsRead()
 {
     // A zero byte ends the text of its read: what follows in that read is lost.
     sim->setValue("PNR", QByteArray("ab\0cd", 5));
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("ab"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("ab"));
 }
 
 void TestSerialLink::longLineInPieces()
@@ -181,10 +185,10 @@ void TestSerialLink::longLineInPieces()
     for (int i = 0; i < 400; ++i)
         line += char('A' + i % 26);
     sim->setValue("PNR", line);
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString::fromLatin1(line));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString::fromLatin1(line));
     // The next transaction is not disturbed by any rest.
     sim->setValue("COD", "0");
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
 }
 
 void TestSerialLink::unansweredEnquiry()
@@ -192,17 +196,18 @@ void TestSerialLink::unansweredEnquiry()
     ControllerSim::Fault noEnq;
     noEnq.kind = ControllerSim::FaultKind::NoEnqReply;
     sim->setFault("PNR", noEnq);
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString(""));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString(""));
 }
 
 void TestSerialLink::badPortName()
 {
+    link.reset(); // its port goes
     QPointer<QSerialPort> old = port.get();
     port = SerialLink::openSerialPort(std::move(port), "/dev/no-such-tpg300-port", "9600");
     QVERIFY(!port);
     QVERIFY(old.isNull()); // the previous port was closed and destroyed
     const QByteArray before = sim->receivedBytes();
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
     QTest::qWait(50);
     QCOMPARE(sim->receivedBytes(), before);
 }
@@ -268,8 +273,8 @@ void TestSerialLink::slowLines()
     sim->setValue("TID", reply);
     sim->setValue("PNR", "next");
     // Read whole at line speed, and nothing is left over to spoil the next one.
-    QCOMPARE(SerialLink::runQuery(port.get(), "TID"), QString::fromLatin1(reply));
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("next"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "TID"), QString::fromLatin1(reply));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("next"));
 }
 
 void TestSerialLink::glitchCostsOneTransaction_data()
@@ -292,16 +297,16 @@ void TestSerialLink::glitchCostsOneTransaction()
     QFETCH(QString, failed);
     sim->setValue("PNR", "12345678");
     sim->setValue("COD", "0");
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0")); // the controller answers
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0")); // the controller answers
     ControllerSim::Fault fault;
     fault.kind = kind;
     fault.gapMs = ms;
     fault.delayMs = ms;
     sim->setFault("PNR", fault, 1);
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), failed);
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), failed);
     // The next transaction waits for the rest and reads its own reply.
-    QCOMPARE(SerialLink::runQuery(port.get(), "COD"), QString("0"));
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("12345678"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("12345678"));
     QCOMPARE(sim->faultsApplied(), 1);
 }
 
@@ -312,28 +317,29 @@ void TestSerialLink::endlessLineBounded()
     sim->setFault("PNR", endless);
     QElapsedTimer clock;
     clock.start();
-    const QString got = SerialLink::runQuery(port.get(), "PNR");
+    const QString got = SerialLink::runQuery(link.get(), "PNR");
     const qint64 ms = clock.elapsed();
     QCOMPARE(got, QString("-1")); // a line that never ends is no value
-    // Bounded by the quiet slices plus the wire time of the longest line accepted.
-    QVERIFY2(ms < 3 * (300 + 534), qPrintable(QString::number(ms)));
+    // Bounded by the quiet time plus the wire time of the longest line accepted.
+    const int bound = SerialLink::Timing::quietMs + SerialLink::wireTimeMs(9600, SerialLink::Timing::longestLineBytes);
+    QVERIFY2(ms < 3 * bound, qPrintable(QString::number(ms)));
 }
 
 void TestSerialLink::hangUpBetweenTransactions()
 {
     sim->setValue("PNR", "abc");
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("abc"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("abc"));
     sim->hangUp();
     QTest::qWait(100);
     const double before = cpuSeconds();
     QTest::qWait(2000); // the event loop runs: a storm of read errors would show here
     const double spent = cpuSeconds() - before;
     QVERIFY2(spent < 0.3, qPrintable(QString::number(spent)));
-    QVERIFY(SerialLink::lineLost(port.get()));
+    QVERIFY(link->lost());
     QVERIFY(!port->isOpen());
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
     QVERIFY(clock.elapsed() < 50); // at once, without touching the line
 }
 
@@ -345,13 +351,13 @@ void TestSerialLink::hangUpDuringTransaction()
     QTimer::singleShot(60, [this] { sim->hangUp(); });
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(SerialLink::runQuery(port.get(), "PNR"), QString("-1"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
     QVERIFY(clock.elapsed() < 1000);
     const double before = cpuSeconds();
     QTest::qWait(2000);
     const double spent = cpuSeconds() - before;
     QVERIFY2(spent < 0.3, qPrintable(QString::number(spent)));
-    QVERIFY(SerialLink::lineLost(port.get()));
+    QVERIFY(link->lost());
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)
