@@ -356,7 +356,9 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         return result;
     };
     if (!usable(line)) {
-        last = WaitOutcome::Abandoned;
+        // No port: the caller still learns why (it reads the outcome).
+        if (outcome)
+            *outcome = WaitOutcome::Abandoned;
         return failedText;
     }
     QIODevice *port = line->device();
