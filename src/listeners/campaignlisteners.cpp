@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "campaignlisteners.h"
+
+#include "alarmrules.h"
+#include "campaignengine.h"
+#include "httpconfig.h"
+
+CampaignListeners::CampaignListeners(CampaignEngine &engine, QObject *parent)
+    : QObject(parent)
+    , engine(engine)
+{
+    const auto report = [this](const QString &text) { this->engine.reportEvent(text); };
+    connect(&alarms, &AlarmMonitor::alarmChanged, this, &CampaignListeners::onAlarm);
+    connect(&alarms, &AlarmMonitor::reported, this, report);
+    connect(&alarmCommand, &AlarmCommand::reported, this, report);
+
+    // The HTTP settings are read again at every start, before anything else
+    // of the start is told.
+    connect(&engine, &CampaignEngine::startBegun, this, &CampaignListeners::startHttp);
+    // The alarm rules, once the header gave the unit the readings are in.
+    connect(&engine, &CampaignEngine::headerRead, this, &CampaignListeners::loadAlarmRules);
+    connect(&engine, &CampaignEngine::campaignStarted, this, [this] { http.campaignStarted(this->engine.status()); });
+    connect(&engine, &CampaignEngine::readingTaken, this, &CampaignListeners::onReading);
+    connect(&engine, &CampaignEngine::statusChanged, &http, &HttpEndpoint::setStatus);
+}
+
+void CampaignListeners::startHttp()
+{
+    // What the settings say now: the same address keeps its socket, another
+    // one is bound in its place, none closes it.
+    QString address = httpAddress;
+    if (address.isEmpty()) {
+        const HttpConfig config = loadHttpConfig();
+        if (!config.error.isEmpty()) {
+            http.close();
+            engine.reportEvent(config.error);
+            return;
+        }
+        if (!config.enabled) {
+            http.close();
+            return;
+        }
+        address = config.addressPort;
+    }
+    QString error;
+    if (!http.listen(address, &error))
+        engine.reportEvent(error);
+}
+
+void CampaignListeners::loadAlarmRules(const QString &displayUnit)
+{
+    // Read again at each start; no file, no alarm.
+    const AlarmConfig config = AlarmRules::load(QStringLiteral("config/config_alarmes.ini"));
+    for (const QString &report : config.reports)
+        engine.reportEvent(report);
+    alarms.setRules(config.rules);
+    alarmCommand.setProgram(config.command);
+    alarms.startCampaign(displayUnit);
+}
+
+void CampaignListeners::onReading(const Reading &reading)
+{
+    // A cycle that came while no campaign runs is no alarm's business; its
+    // alarms come before the reading reaches the endpoint.
+    if (engine.status().running)
+        alarms.addReading(reading);
+    http.addReading(reading);
+}
+
+void CampaignListeners::onAlarm(const AlarmEvent &event)
+{
+    engine.reportEvent(event.text, event.moment);
+    // Runs on its own: a slow command never holds a cycle.
+    alarmCommand.run(event);
+    http.setAlarmActive(event.circuit, alarms.isActive(event.circuit));
+    emit alarmChanged(event);
+}
