@@ -4,24 +4,26 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
-#include "alarmcommand.h"
 #include "alarmevent.h"
-#include "alarmmonitor.h"
-#include "httpendpoint.h"
 
 class CampaignEngine;
+class HttpEndpoint;
+struct Reading;
 
 // What watches a campaign besides its view: the HTTP endpoint, the alarm
 // monitor and the alarm command, wired to one engine's signals. The window and
 // the daemon each hold one next to their engine; their reports go to the
-// engine's Monitor.
+// engine's Monitor. Their own headers stay out of this one: a program that
+// holds the listeners does not compile the network.
 class CampaignListeners : public QObject
 {
     Q_OBJECT
 
 public:
     explicit CampaignListeners(CampaignEngine &engine, QObject *parent = nullptr);
+    ~CampaignListeners() override;
 
     // The HTTP endpoint's address from the command line: when not empty, it
     // wins over config/config_http.ini.
@@ -32,10 +34,10 @@ public:
     // bound in place of the old, a failed one is tried again. A failure is
     // one Monitor line; the campaign goes on without it.
     void startHttp();
-    const HttpEndpoint &httpEndpoint() const { return http; }
+    const HttpEndpoint &httpEndpoint() const;
 
     // Whether a circuit's alarm (pressure or no value) is active.
-    bool alarmActive(int circuit) const { return alarms.isActive(circuit); }
+    bool alarmActive(int circuit) const;
 
 signals:
     // An alarm came or cleared (already on the Monitor).
@@ -47,11 +49,8 @@ private:
     void onAlarm(const AlarmEvent &event);
 
     CampaignEngine &engine;
-    // Alarms watch the readings; they never touch the files.
-    AlarmMonitor alarms;
-    AlarmCommand alarmCommand{QString()};
-    // Read-only views of the campaign for other programs; fed from snapshots.
-    HttpEndpoint http;
+    struct Parts;
+    std::unique_ptr<Parts> d;
     QString httpAddress; // from the command line; empty: the file's
 };
 

@@ -15,6 +15,7 @@
 #include "campaignengine.h"
 #include "campaignlisteners.h"
 #include "controllersim.h"
+#include "httpendpoint.h"
 #include "logdfixture.h"
 #include "rawclient.h"
 
