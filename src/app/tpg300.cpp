@@ -7,11 +7,12 @@
 #include "datafiles.h"
 #include "decoders.h"
 #include "headerqueries.h"
+#include "seriallink.h"
 
 TPG300::TPG300(QWidget *parent)
     : QMainWindow(parent)
     , port(engine.port())
-    , renderThread(engine.renderThread)
+    , renderThread(engine.renderThread())
 {
     setupUi(this);
     // Never smaller than the layout needs.
@@ -23,10 +24,7 @@ TPG300::TPG300(QWidget *parent)
         return CampaignEngine::PortSettings{rs232Dialog.lineEdit->text(), rs232Dialog.comboBox->currentText()};
     });
     engine.setDelaySource([this] { return qint64(parametresDialog.measurementDelay()) * 1000; });
-    connect(&parametresDialog, &PARAMETRES::delaySaved, this, [this] { renderThread.delayChanged(); });
-    // The pacing events come through the window, whose cycle forwards to the engine.
-    renderThread.owner = this;
-    renderThread.cycle = [this] { runMeasurementCycle(); };
+    connect(&parametresDialog, &PARAMETRES::delaySaved, this, [this] { engine.delayChanged(); });
 
     connect(&engine, &CampaignEngine::monitorCleared, textEdit_2_1, &QTextEdit::clear);
     connect(&engine, &CampaignEngine::monitorLine, this, &TPG300::appendMonitorLine);
@@ -38,10 +36,10 @@ TPG300::TPG300(QWidget *parent)
         lineEdit_1_8->setText(QString::number(n));
     });
     connect(&engine, &CampaignEngine::readingTaken, this, &TPG300::showReading);
-    connect(&engine, &CampaignEngine::alarmChanged, &notifier, &DesktopNotifier::notify);
-    connect(&engine, &CampaignEngine::alarmChanged, this, &TPG300::showAlarms);
+    connect(&listeners, &CampaignListeners::alarmChanged, &notifier, &DesktopNotifier::notify);
+    connect(&listeners, &CampaignListeners::alarmChanged, this, &TPG300::showAlarms);
     // Off unless config/config_http.ini asks for it.
-    engine.startHttp();
+    listeners.startHttp();
 }
 
 TPG300::~TPG300()
@@ -105,7 +103,7 @@ void TPG300::showAlarms()
     for (int i = 0; i < 4; ++i) {
         QLineEdit *field = pressureField(i);
         SavedPalette &saved = savedPalettes[i];
-        const bool active = engine.alarmActive(i);
+        const bool active = listeners.alarmActive(i);
         if (active)
             inAlarm << QLatin1String(Pressure::circuitNames[i]);
         if (active && !saved.marked) {
@@ -138,37 +136,46 @@ void TPG300::appendMonitorLine(const QString &text)
     textEdit_2_1->insertPlainText(QString::fromLatin1(bytes));
 }
 
+// The link and the queries on the campaign's current port, as the engine
+// runs them.
+
 int TPG300::sendCommand(const QString &command)
 {
-    return engine.sendCommand(command);
+    return SerialLink::sendCommand(engine.line(), command);
 }
 
 QString TPG300::readReply()
 {
-    return engine.readReply();
+    return SerialLink::readReply(engine.line(), 0);
 }
 
 QString TPG300::runQuery(const QString &mnemonic)
 {
-    return engine.runQuery(mnemonic);
+    return SerialLink::runQuery(engine.line(), mnemonic);
 }
 
 QString TPG300::readPressure(const QString &channel)
 {
-    return engine.readPressure(channel);
+    return HeaderQueries::decoded(runQuery(QStringLiteral("P") + channel), Decode::pressure);
 }
 
-QString TPG300::queryProgramNumber() { return engine.query("PNR"); }
-QString TPG300::queryCodeLock() { return engine.query("COD"); }
-QString TPG300::queryErrorStatus() { return engine.query("ERR"); }
-QString TPG300::queryDisplayUnit() { return engine.query("UNI"); }
-QString TPG300::queryUnderrangeControl() { return engine.query("PUC"); }
-QString TPG300::querySlotIdentification() { return engine.query("TID"); }
-QString TPG300::querySwitchingFunctionStatus() { return engine.query("SPS"); }
-QString TPG300::querySensorOnOff() { return engine.query("SEN"); }
-QString TPG300::queryFilterTime() { return engine.query("FIL"); }
+QString TPG300::headerQuery(const char *mnemonic)
+{
+    const HeaderQuery *q = HeaderQueries::byMnemonic(mnemonic);
+    return q ? HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode) : QStringLiteral("-1");
+}
+
+QString TPG300::queryProgramNumber() { return headerQuery("PNR"); }
+QString TPG300::queryCodeLock() { return headerQuery("COD"); }
+QString TPG300::queryErrorStatus() { return headerQuery("ERR"); }
+QString TPG300::queryDisplayUnit() { return headerQuery("UNI"); }
+QString TPG300::queryUnderrangeControl() { return headerQuery("PUC"); }
+QString TPG300::querySlotIdentification() { return headerQuery("TID"); }
+QString TPG300::querySwitchingFunctionStatus() { return headerQuery("SPS"); }
+QString TPG300::querySensorOnOff() { return headerQuery("SEN"); }
+QString TPG300::queryFilterTime() { return headerQuery("FIL"); }
 
 QString TPG300::querySetPoint(const QString &name)
 {
-    return HeaderQueries::decoded(engine.runQuery(QStringLiteral("SP") + name), Decode::setPoint);
+    return HeaderQueries::decoded(runQuery(QStringLiteral("SP") + name), Decode::setPoint);
 }

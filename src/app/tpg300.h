@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "campaignengine.h"
+#include "campaignlisteners.h"
 #include "desktopnotifier.h"
 #include "parametres.h"
 #include "renderthread.h"
@@ -18,7 +19,9 @@ class QSerialPort;
 
 // The main window: the view of the campaign engine. It holds the form and both
 // settings dialogs, gives the engine its settings, and shows what the engine
-// reports. The link, the queries and the cycle forward to the engine.
+// reports. It composes the program: the engine, and the endpoint, the alarms
+// and the desktop notification that listen to it. The link and the queries
+// run on the engine's port; the cycle is the engine's.
 class TPG300 : public QMainWindow, public Ui::TPG300
 {
     Q_OBJECT
@@ -52,9 +55,12 @@ public:
     void runMeasurementCycle();
 
     CampaignEngine engine;
+    // The endpoint and the alarms, wired to the engine before anything else is.
+    CampaignListeners listeners{engine};
     RS232 rs232Dialog;
     PARAMETRES parametresDialog;
-    // The engine's port and pacing thread; the campaign's members follow the engine.
+    // The engine's port and pacing thread (the engine owns its cycles); the
+    // campaign's members follow the engine.
     const std::unique_ptr<QSerialPort> &port;
     RenderThread &renderThread;
     QString dataFileName;
@@ -67,6 +73,8 @@ private slots:
     void on_pushButton_1_3_clicked();
 
 private:
+    // One of the header's parameters, decoded as the start decodes it.
+    QString headerQuery(const char *mnemonic);
     // Alarms reach the operator's desktop too.
     DesktopNotifier notifier;
     void showCampaignStart(const QDateTime &t, const QString &fileName);

@@ -64,13 +64,12 @@ void LogService::loadSettings()
     const int seconds = SettingsFiles::measurementDelayFromText(
         QString::number(delay ? *delay : defaultDelaySeconds));
     delayMs = qint64(seconds) * 1000;
-    engine.renderThread.delayChanged();
+    engine.delayChanged();
 }
 
 void LogService::begin()
 {
     // Served from the first start on, which reads the HTTP settings too.
-    engine.setHttpAddress(httpAddress);
     loadSettings();
     attemptStart();
     notifier.ready();

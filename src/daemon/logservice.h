@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "campaignengine.h"
+#include "campaignlisteners.h"
 #include "servicenotifier.h"
 
 // The logger without a window: one campaign engine on the settings files of
@@ -28,7 +29,7 @@ public:
 
     // The HTTP endpoint's address from the command line, in place of
     // config/config_http.ini's, at every start.
-    void setHttpAddress(const QString &addressPort) { httpAddress = addressPort; }
+    void setHttpAddress(const QString &addressPort) { listeners.setHttpAddress(addressPort); }
     // The moments of the lines and of the engine's events (the system's clock
     // unless given), and where the lines go (standard output unless given).
     void setClock(std::function<QDateTime()> clock);
@@ -41,6 +42,8 @@ public:
     void end();
 
     CampaignEngine engine;
+    // The endpoint and the alarms, on this engine.
+    CampaignListeners listeners{engine};
 
 private:
     void loadSettings();
@@ -63,7 +66,6 @@ private:
     bool attempting = false;   // a start is in progress
     QList<Line> attemptLines;  // its Monitor lines; a retry's are shown only if it succeeds
     QStringList toldFailure;   // the failed start told last, as its lines' texts
-    QString httpAddress;       // --http: wins over config/config_http.ini
     std::function<QDateTime()> now;
     FILE *output = stdout;
 };

@@ -6,9 +6,7 @@
 
 #include "datafiles.h"
 #include "decoders.h"
-#include "alarmrules.h"
 #include "headerqueries.h"
-#include "httpconfig.h"
 #include "porterror.h"
 #include "textfile.h"
 
@@ -39,19 +37,12 @@ CampaignEngine::CampaignEngine(QObject *parent)
     // What an interrupted write of an earlier run left behind.
     TextFile::removeStrayTemporaries(QStringLiteral("data"));
     TextFile::removeStrayTemporaries(QStringLiteral("config"));
-    connect(&recorder, &CampaignRecorder::recordingEvent, this, &CampaignEngine::reportEvent);
-    connect(&alarms, &AlarmMonitor::alarmChanged, this, &CampaignEngine::onAlarm);
-    connect(&alarms, &AlarmMonitor::reported, this, &CampaignEngine::reportEvent);
-    connect(&alarmCommand, &AlarmCommand::reported, this, &CampaignEngine::reportEvent);
-    connect(this, &CampaignEngine::statusChanged, &http, &HttpEndpoint::setStatus);
-    connect(this, &CampaignEngine::readingTaken, &http, &HttpEndpoint::addReading);
-    connect(this, &CampaignEngine::campaignStarted, &http, [this] { http.campaignStarted(status()); });
-    connect(this, &CampaignEngine::alarmChanged, &http,
-            [this](const AlarmEvent &e) { http.setAlarmActive(e.circuit, alarms.isActive(e.circuit)); });
+    connect(&recorder, &CampaignRecorder::recordingEvent, this, [this](const QString &text) { reportEvent(text); });
 
-    renderThread.owner = this;
-    renderThread.cycle = [this] { runMeasurementCycle(); };
-    renderThread.start(QThread::InheritPriority);
+    // The pacing thread's one owner: every cycle event runs this engine's cycle.
+    pacing.owner = this;
+    pacing.cycle = [this] { runMeasurementCycle(); };
+    pacing.start(QThread::InheritPriority);
 }
 
 CampaignEngine::~CampaignEngine()
@@ -69,35 +60,7 @@ void CampaignEngine::setPortSettingsSource(std::function<PortSettings()> source)
 void CampaignEngine::setDelaySource(std::function<qint64()> source)
 {
     delaySource = source;
-    renderThread.setDelaySource(std::move(source));
-}
-
-void CampaignEngine::setHttpAddress(const QString &addressPort)
-{
-    httpAddress = addressPort;
-}
-
-void CampaignEngine::startHttp()
-{
-    // What the settings say now: the same address keeps its socket, another
-    // one is bound in its place, none closes it.
-    QString address = httpAddress;
-    if (address.isEmpty()) {
-        const HttpConfig config = loadHttpConfig();
-        if (!config.error.isEmpty()) {
-            http.close();
-            reportEvent(config.error);
-            return;
-        }
-        if (!config.enabled) {
-            http.close();
-            return;
-        }
-        address = config.addressPort;
-    }
-    QString error;
-    if (!http.listen(address, &error))
-        reportEvent(error);
+    pacing.setDelaySource(std::move(source));
 }
 
 void CampaignEngine::setClock(std::function<QDateTime()> clock)
@@ -112,8 +75,8 @@ void CampaignEngine::setMonotonicClock(std::function<qint64()> clock)
 
 void CampaignEngine::stopPacing()
 {
-    renderThread.state = RenderThread::Idle;
-    renderThread.stop();
+    pacing.state = RenderThread::Idle;
+    pacing.stop();
 }
 
 CampaignStatus CampaignEngine::status() const
@@ -162,9 +125,9 @@ void CampaignEngine::runDeferred()
     }
 }
 
-void CampaignEngine::reportEvent(const QString &text)
+void CampaignEngine::reportEvent(const QString &text, const QDateTime &moment)
 {
-    emit monitorLine(DataFiles::displayStamp(now()) + monitorArrow + text);
+    emit monitorLine(DataFiles::displayStamp(moment.isValid() ? moment : now()) + monitorArrow + text);
 }
 
 void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
@@ -243,19 +206,6 @@ void CampaignEngine::noteTransaction(SerialLink::WaitOutcome outcome)
         quitSeen = true;
 }
 
-int CampaignEngine::sendCommand(const QString &command)
-{
-    return SerialLink::sendCommand(line(), command);
-}
-
-QString CampaignEngine::readReply()
-{
-    SerialLink::WaitOutcome outcome;
-    const QString reply = SerialLink::readReply(line(), 0, &outcome);
-    noteTransaction(outcome);
-    return reply;
-}
-
 QString CampaignEngine::runQuery(const QString &mnemonic)
 {
     if (quitSeen)
@@ -267,17 +217,9 @@ QString CampaignEngine::runQuery(const QString &mnemonic)
     return data;
 }
 
-QString CampaignEngine::readPressure(const QString &channel)
+QString CampaignEngine::readPressure(const char *circuit)
 {
-    return HeaderQueries::decoded(runQuery(QStringLiteral("P") + channel), Decode::pressure);
-}
-
-QString CampaignEngine::query(const char *mnemonic)
-{
-    const HeaderQuery *q = HeaderQueries::byMnemonic(mnemonic);
-    if (!q)
-        return failedText;
-    return HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode);
+    return HeaderQueries::decoded(runQuery(QStringLiteral("P") + QLatin1String(circuit)), Decode::pressure);
 }
 
 void CampaignEngine::controllerAnswered(bool answered)
@@ -294,33 +236,12 @@ void CampaignEngine::controllerAnswered(bool answered)
     lineUp = answered;
 }
 
-// ---- Alarms ----
-
-void CampaignEngine::loadAlarmRules()
-{
-    // Read again at each start; no file, no alarm.
-    const AlarmConfig config = AlarmRules::load(QStringLiteral("config/config_alarmes.ini"));
-    for (const QString &report : config.reports)
-        reportEvent(report);
-    alarms.setRules(config.rules);
-    alarmCommand.setProgram(config.command);
-    alarms.startCampaign(unit);
-}
-
-void CampaignEngine::onAlarm(const AlarmEvent &event)
-{
-    emit monitorLine(DataFiles::displayStamp(event.moment) + monitorArrow + event.text);
-    // Runs on its own: a slow command never holds a cycle.
-    alarmCommand.run(event);
-    emit alarmChanged(event);
-}
-
 // ---- The start sequence ----
 
 void CampaignEngine::failStart()
 {
     // A failed start ends the running campaign: no pacing, no port.
-    renderThread.state = RenderThread::Idle;
+    pacing.state = RenderThread::Idle;
     running = false;
     lineUp = false;
     emit statusChanged(status());
@@ -330,8 +251,8 @@ void CampaignEngine::failStart()
 void CampaignEngine::runStartSequence()
 {
     emit monitorCleared();
-    // The HTTP settings are read again at every start, like the others.
-    startHttp();
+    // The listeners' settings are read again at every start, like the others.
+    emit startBegun();
     // Another logger writing into the same data/ would mix two controllers'
     // values in one current-values file: this one touches nothing.
     if (folderClaim.claim() == FolderClaim::Result::HeldByOther) {
@@ -395,12 +316,12 @@ void CampaignEngine::runStartSequence()
         recorder.addHeaderLine(QLatin1String(q.label) + fileColon + value);
     }
 
-    loadAlarmRules();
+    emit headerRead(unit);
 
     // Each field shows its reading as soon as it is read.
     QStringList pressures;
     for (int i = 0; i < 4; ++i) {
-        pressures << readPressure(QLatin1String(Pressure::circuitNames[i]));
+        pressures << readPressure(Pressure::circuitNames[i]);
         emit pressureRead(i, pressures.last());
     }
     if (quitSeen)
@@ -411,8 +332,7 @@ void CampaignEngine::runStartSequence()
 
     answering = answered || anyAnswer(pressures);
     lineUp = anyAnswer(pressures);
-    renderThread.state = RenderThread::Pacing;
-    alarms.addReading({t, 0, pressures});
+    pacing.state = RenderThread::Pacing;
     emit readingTaken({t, 0, pressures});
     emit statusChanged(status());
     emit startFinished(true);
@@ -437,15 +357,13 @@ void CampaignEngine::runCycle()
     // All four are read before anything is shown.
     QStringList pressures;
     for (const char *circuit : Pressure::circuitNames)
-        pressures << readPressure(QLatin1String(circuit));
+        pressures << readPressure(circuit);
     if (quitSeen)
         return;
 
     if (running)
         controllerAnswered(anyAnswer(pressures));
     recorder.addReading(m, elapsed, pressures);
-    if (running)
-        alarms.addReading({m, elapsed, pressures});
     emit readingTaken({m, elapsed, pressures});
     emit statusChanged(status());
 }

@@ -9,24 +9,21 @@
 #include <functional>
 #include <memory>
 
-#include "alarmcommand.h"
-#include "alarmevent.h"
-#include "alarmmonitor.h"
 #include "campaignrecorder.h"
 #include "folderclaim.h"
-#include "httpendpoint.h"
 #include "reading.h"
 #include "renderthread.h"
 #include "sequenceguard.h"
 #include "seriallink.h"
 
 class QSerialPort;
-struct HeaderQuery;
 
 // The measurement campaign without a window: the serial line, the queries,
 // the start sequence, the pacing thread, the cycle and the two data files.
 // Runs under QCoreApplication as well as under the window; reports everything
-// through signals and never touches a widget. All on the main thread, except
+// through signals and never touches a widget. What listens (the window, the
+// HTTP endpoint, the alarms) is wired by the program around it; the engine
+// knows none of them. All on the main thread, except
 // the pacing thread, which only posts its cycle events here.
 class CampaignEngine : public QObject
 {
@@ -61,46 +58,38 @@ public:
     void start();
     // One measurement cycle, as each pacing event runs it.
     void runMeasurementCycle();
-    // The HTTP endpoint's address from the command line: when not empty, it
-    // wins over config/config_http.ini.
-    void setHttpAddress(const QString &addressPort);
-    // Serves the metrics, the JSON and the live page on that address, or on
-    // what config/config_http.ini says (no file, or an empty one: off). Done
-    // again at every start: an unchanged address keeps serving, a new one is
-    // bound in place of the old, a failed one is tried again. A failure is
-    // one Monitor line; the campaign goes on without it.
-    void startHttp();
-    const HttpEndpoint &httpEndpoint() const { return http; }
-
     // Stops the pacing thread for good (the program is ending).
     void stopPacing();
-
-    // The serial link and the queries, on the campaign's port.
-    int sendCommand(const QString &command);
-    QString readReply();
-    QString runQuery(const QString &mnemonic);
-    QString readPressure(const QString &channel);
-    QString query(const char *mnemonic); // one of the header parameters, decoded
+    // Tells the pacing thread that the delay source changed its answer.
+    void delayChanged() { pacing.delayChanged(); }
+    // An event line on the Monitor, prefixed by its moment (now, unless given):
+    // what the listeners have to tell goes with the engine's own lines.
+    void reportEvent(const QString &text, const QDateTime &moment = QDateTime());
 
     // The campaign's state.
     const std::unique_ptr<QSerialPort> &port() const { return serialPort; }
+    // What the link keeps of that port's line, or none without a port: the
+    // window's own link operations run on it.
+    SerialLink::Line *line() const;
     QDateTime startTime() const { return campaignStart; }
     QString dataFileName() const { return campaignFile; }
     int cycleCount() const { return cycles; }
     CampaignStatus status() const;
-    // Whether a circuit's alarm (pressure or no value) is active.
-    bool alarmActive(int circuit) const { return alarms.isActive(circuit); }
-    // True once a wait found the application ending: nothing starts any more.
-    bool quitting() const { return quitSeen; }
-
-    RenderThread renderThread;
+    // The pacing thread: its cycles run this engine's cycle.
+    RenderThread &renderThread() { return pacing; }
 
 signals:
     // The Monitor: cleared at each start, then one line per event.
     void monitorCleared();
     void monitorLine(const QString &text);
+    // A start began (the Monitor was just cleared): the settings read at each
+    // start are read again now, their reports in this place.
+    void startBegun();
     // A start opened the port and took its start instant (the cycle count is 0).
     void campaignStarted(const QDateTime &start, const QString &dataFileName);
+    // A start read and wrote the header; its display unit, which the readings
+    // that follow are in.
+    void headerRead(const QString &displayUnit);
     // During a start, each pressure as soon as it is read (circuit 0..3).
     void pressureRead(int circuit, const QString &text);
     // A cycle began: its number.
@@ -110,16 +99,15 @@ signals:
     // A start ended: true when it opened the port and armed the pacing.
     void startFinished(bool ok);
     void statusChanged(const CampaignStatus &status);
-    // An alarm came or cleared (already on the Monitor).
-    void alarmChanged(const AlarmEvent &event);
 
 private:
     void runStartSequence();
     void failStart();
     void runCycle();
     void runDeferred();
-    // An event line on the Monitor, prefixed by its moment.
-    void reportEvent(const QString &text);
+    // One transaction on the campaign's port; "-1" once the program is quitting.
+    QString runQuery(const QString &mnemonic);
+    QString readPressure(const char *circuit);
     // Tells a step of the wall clock since the previous reading of the campaign.
     void noteClock(const QDateTime &wall, qint64 monotonicMs);
     void noteTransaction(SerialLink::WaitOutcome outcome);
@@ -128,10 +116,6 @@ private:
     void onPortClosed();
     void controllerAnswered(bool answered);
     void adoptPort(std::unique_ptr<QSerialPort> port);
-    // The line of the port held, or none.
-    SerialLink::Line *line() const;
-    void loadAlarmRules();
-    void onAlarm(const AlarmEvent &event);
 
     std::function<PortSettings()> portSettings;
     std::function<qint64()> delaySource;
@@ -143,12 +127,7 @@ private:
     std::unique_ptr<SerialLink::Line> serialLine;
     SequenceGuard sequences;
     CampaignRecorder recorder;
-    // Alarms watch the readings; they never touch the files.
-    AlarmMonitor alarms;
-    AlarmCommand alarmCommand{QString()};
-    // Read-only views of the campaign for other programs; fed from snapshots.
-    HttpEndpoint http;
-    QString httpAddress; // from the command line; empty: the file's
+    RenderThread pacing;
     // data/ belongs to one logger at a time; kept for the life of the process.
     FolderClaim folderClaim{QStringLiteral("data")};
     bool quitSeen = false;

@@ -517,7 +517,8 @@ void TestForm::windowAtStart()
     QVERIFY(!window->port);
     QVERIFY(window->dataFileName.isEmpty());
     QVERIFY(window->startTime.isNull());
-    QCOMPARE(window->renderThread.owner, window.get());
+    // One owner for the pacing thread: the window's engine runs its cycles.
+    QCOMPARE(window->renderThread.owner, &window->engine);
     QVERIFY(window->renderThread.isRunning());
     QCOMPARE(window->renderThread.state.load(), int(RenderThread::Idle));
 }

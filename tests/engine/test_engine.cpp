@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "campaignengine.h"
+#include "campaignlisteners.h"
 #include "controllersim.h"
 
 namespace {
@@ -123,7 +124,7 @@ void TestEngine::startReportsInOrder()
     engine->start();
     QCOMPARE(order, (QStringList{"cleared", "started", "p0", "p1", "p2", "p3", "reading", "ok"}));
     QCOMPARE(monitor.size(), 17);
-    QCOMPARE(engine->renderThread.state.load(), int(RenderThread::Pacing));
+    QCOMPARE(engine->renderThread().state.load(), int(RenderThread::Pacing));
     QCOMPARE(fileLines(engine->dataFileName()).size(), 20);
     const CampaignStatus s = engine->status();
     QVERIFY(s.running && s.lineUp);
@@ -206,13 +207,14 @@ void TestEngine::alarmsOnTheMonitorOnly()
     rules.write("A1 seuil=1e-3 fin=8e-4\nB3 seuil=1\n");
     rules.close();
     sim->setValue("PA1", "0,2.0000E-03");
-    QSignalSpy changes(engine.get(), &CampaignEngine::alarmChanged);
+    CampaignListeners listeners(*engine);
+    QSignalSpy changes(&listeners, &CampaignListeners::alarmChanged);
     engine->start();
     // The bad line, then the alarm with the start's moment.
     QCOMPARE(monitor.size(), 19);
     QVERIFY(monitor[17].endsWith("ligne 2 : " + monitor[17].section("ligne 2 : ", 1)));
     QCOMPARE(monitor[18], engine->startTime().toString("dd/MM/yyyy - HH:mm:ss") + " ==> Alarme A1 : 2.0000E-03 > 1.0000E-03");
-    QVERIFY(engine->alarmActive(0));
+    QVERIFY(listeners.alarmActive(0));
     sim->setValue("PA1", "0,9.0000E-04"); // within the hysteresis
     cycles(1);
     QCOMPARE(monitor.size(), 19);
@@ -220,7 +222,7 @@ void TestEngine::alarmsOnTheMonitorOnly()
     cycles(1);
     QVERIFY(eventLine.match(monitor.last()).hasMatch());
     QVERIFY(monitor.last().endsWith(" ==> Fin d'alarme A1 : 5.0000E-04"));
-    QVERIFY(!engine->alarmActive(0));
+    QVERIFY(!listeners.alarmActive(0));
     QCOMPARE(changes.size(), 2);
     // The files hold the readings and nothing else.
     const QStringList lines = fileLines(engine->dataFileName());
@@ -248,7 +250,7 @@ void TestEngine::delayChange()
     sinceStart.start(); // pacing begins with the start's end
     QTest::qWait(500);
     delayMs = after;
-    engine->renderThread.delayChanged();
+    engine->renderThread().delayChanged();
     // The new delay counts from the start, not from the change.
     QTRY_COMPARE_WITH_TIMEOUT(readings.size(), 2, int(after) + 5000);
     const qint64 at = sinceStart.elapsed();

@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "campaignengine.h"
+#include "campaignlisteners.h"
 #include "controllersim.h"
+#include "httpendpoint.h"
 #include "logdfixture.h"
 #include "rawclient.h"
 
@@ -73,6 +75,7 @@ private:
     QTemporaryDir ttyDir;
     std::unique_ptr<ControllerSim> sim;
     std::unique_ptr<CampaignEngine> engine;
+    std::unique_ptr<CampaignListeners> listeners;
     QStringList monitor;
 
     QStringList httpEvents() const
@@ -110,6 +113,7 @@ void TestHttpSettings::init()
     sim = std::make_unique<ControllerSim>(options);
     QVERIFY(sim->start());
     engine = std::make_unique<CampaignEngine>();
+    listeners = std::make_unique<CampaignListeners>(*engine);
     engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), "9600"}; });
     engine->setDelaySource([] { return qint64(3600000); });
     monitor.clear();
@@ -119,6 +123,7 @@ void TestHttpSettings::init()
 
 void TestHttpSettings::cleanup()
 {
+    listeners.reset();
     engine.reset();
     sim.reset();
     QDir(dir.path() + "/data").removeRecursively();
@@ -130,7 +135,7 @@ void TestHttpSettings::cleanup()
 void TestHttpSettings::readAtEveryStart()
 {
     engine->start();
-    QVERIFY(!engine->httpEndpoint().isListening());
+    QVERIFY(!listeners->httpEndpoint().isListening());
 
     const quint16 first = freePort();
     QVERIFY(writeConfig(loopback(first)));
@@ -154,7 +159,7 @@ void TestHttpSettings::readAtEveryStart()
 
     QVERIFY(writeConfig(""));
     engine->start();
-    QVERIFY(!engine->httpEndpoint().isListening());
+    QVERIFY(!listeners->httpEndpoint().isListening());
     QCOMPARE(statusOn(second), QByteArray());
 
     QVERIFY(writeConfig(loopback(second)));
@@ -169,7 +174,7 @@ void TestHttpSettings::readAtEveryStart()
     engine->start();
     QCOMPARE(httpEvents().size(), 1);
     QVERIFY(httpEvents().at(0).contains("port invalide"));
-    QVERIFY(!engine->httpEndpoint().isListening());
+    QVERIFY(!listeners->httpEndpoint().isListening());
 }
 
 // An occupied port: one Monitor line, the campaign goes on; freed, the next
@@ -185,7 +190,7 @@ void TestHttpSettings::failedBindTriedAgain()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(httpEvents(), QStringList{"Serveur HTTP impossible : " + loopback(port) + " (adresse déjà utilisée)"});
-    QVERIFY(!engine->httpEndpoint().isListening());
+    QVERIFY(!listeners->httpEndpoint().isListening());
 
     taken.reset();
     engine->start();
@@ -199,7 +204,7 @@ void TestHttpSettings::commandLineWins()
     const quint16 given = freePort();
     const quint16 inFile = freePort();
     QVERIFY(given != inFile);
-    engine->setHttpAddress(loopback(given));
+    listeners->setHttpAddress(loopback(given));
     QVERIFY(writeConfig(loopback(inFile)));
     engine->start();
     QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
@@ -228,6 +233,7 @@ void TestHttpSettings::readByAFailedStartToo()
 // SIGHUP again.
 void TestHttpSettings::daemonRereadsOnHangUp()
 {
+    listeners.reset();
     engine.reset(); // the daemon's simulator is its own
     LogdFixture f;
     QVERIFY(f.prepare(3600));

@@ -1,0 +1,54 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The engine and what it stands on know nothing above them: no header of the
+# listeners or the front ends, no network, HTTP, D-Bus or widget module.
+# $1: the source tree's src/; $2: the engine target's usage requirements,
+# as CMake evaluated them (one "name=value;value..." line each).
+set -eu
+src=$1
+deps=$2
+status=0
+
+# Headers of the upper layers, by the name an #include gives.
+upper=$(cd "$src" && find http alarms listeners app daemon settings forms -name '*.h' -printf '%f\n' | sort -u)
+for dir in engine link queries files campaign; do
+    for name in $upper; do
+        if grep -n "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]\([^\"<>]*/\)\?$name[\">]" \
+               -r "$src/$dir" --include='*.h' --include='*.cpp'; then
+            echo "$dir includes $name, a header above it" >&2
+            status=1
+        fi
+    done
+    if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Qt(Network|HttpServer|DBus|Widgets|Gui)/|Q(Tcp|Udp|Http|DBus|Network|HostAddress|LocalSocket|LocalServer|Widget|Application)\b)' \
+           -r "$src/$dir" --include='*.h' --include='*.cpp'; then
+        echo "$dir includes a Qt module the engine must not use" >&2
+        status=1
+    fi
+done
+
+# The Qt modules the engine's target brings in (its own and what it links,
+# transitively): Core and SerialPort only.
+modules=$(sed -n 's/^defines=//p' "$deps" | tr ';' '\n' | sed -n 's/^QT_\([A-Z]*\)_LIB$/\1/p' | sort -u | tr '\n' ' ')
+if [ "$modules" != "CORE SERIALPORT " ]; then
+    echo "the engine's target uses the Qt modules: $modules(CORE SERIALPORT only)" >&2
+    status=1
+fi
+# None of the project's upper libraries is linked to it.
+links=$(sed -n 's/^links=//p' "$deps")
+for lib in tpg300_http tpg300_alarms tpg300_listeners tpg300_ui tpg300_logservice; do
+    case ";$links;" in
+    *";$lib;"*)
+        echo "the engine's target links $lib" >&2
+        status=1
+        ;;
+    esac
+done
+# Nor their include directories, whatever brought them in.
+includes=$(sed -n 's/^includes=//p' "$deps" | tr ';' '\n')
+for dir in http alarms listeners app daemon; do
+    if printf '%s\n' "$includes" | grep -qx "$src/$dir"; then
+        echo "the engine's target sees the headers of src/$dir" >&2
+        status=1
+    fi
+done
+exit $status
