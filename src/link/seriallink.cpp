@@ -3,6 +3,7 @@
 
 #include "linehistory.h"
 #include "porterror.h"
+#include "serialrates.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -37,26 +38,6 @@ const char lostProperty[] = "tpg300LineLost";
 // Set on a device whose last transaction went wrong (a late, missing, broken
 // or foreign reply): what the controller still owes may be on its way.
 const char unsettledProperty[] = "tpg300LineUnsettled";
-struct Rate {
-    const char *text;
-    qint32 baud;
-};
-
-// The rates the operator can select; "600" is understood too.
-constexpr Rate rates[] = {{"300", 300},   {"600", 600},   {"1200", 1200},
-                          {"2400", 2400}, {"4800", 4800}, {"9600", 9600}};
-
-bool rateFromText(const QString &text, qint32 *baud)
-{
-    for (const Rate &rate : rates) {
-        if (text == QLatin1String(rate.text)) {
-            *baud = rate.baud;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool usable(const QIODevice *device)
 {
     return device && device->isOpen() && !SerialLink::lineLost(device);
@@ -164,7 +145,7 @@ bool acceptablePortName(const QString &portName)
 }
 
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
-                                            const QString &portName, const QString &baudText,
+                                            const QString &portName, qint32 baud,
                                             OpenFailure *failure)
 {
     if (failure)
@@ -181,12 +162,11 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
         return nullptr;
     }
 
-    qint32 baud = 0;
-    const bool knownRate = rateFromText(baudText, &baud);
+    const bool knownRate = SerialRates::linkSets(baud);
     auto port = std::make_unique<QSerialPort>(portName);
-    // With no rate selected the port still needs one to open with: 9600, the
+    // With no rate selected the port still needs one to open with: the
     // fastest the dialog offers; no rate is set after opening in that case.
-    port->setBaudRate(knownRate ? baud : 9600);
+    port->setBaudRate(knownRate ? baud : SerialRates::offered[SerialRates::offeredCount - 1]);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
