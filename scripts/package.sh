@@ -4,7 +4,8 @@
 # to be installed with: sudo apt install ./build/tpg300-logger_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh package
+# The service unit waits for the daemon's readiness and watchdog: always with systemd.
+SETUP_CMAKE_ARGS="${SETUP_CMAKE_ARGS:-} -DTPG300_SYSTEMD=ON" scripts/setup.sh package
 cd build
 # Only the package being made, so that the install command matches one file.
 rm -f tpg300-logger_*.deb

@@ -8,6 +8,7 @@
 #include "decoders.h"
 #include "headerqueries.h"
 #include "seriallink.h"
+#include "serialrates.h"
 
 TPG300::TPG300(QWidget *parent)
     : QMainWindow(parent)
@@ -21,7 +22,8 @@ TPG300::TPG300(QWidget *parent)
 
     // Settings take effect from the dialogs' widgets at the moment they are used.
     engine.setPortSettingsSource([this] {
-        return CampaignEngine::PortSettings{rs232Dialog.lineEdit->text(), rs232Dialog.comboBox->currentText()};
+        return CampaignEngine::PortSettings{rs232Dialog.lineEdit->text(),
+                                            SerialRates::baudFromText(rs232Dialog.comboBox->currentText())};
     });
     engine.setDelaySource([this] { return qint64(parametresDialog.measurementDelay()) * 1000; });
     connect(&parametresDialog, &PARAMETRES::delaySaved, this, [this] { engine.delayChanged(); });

@@ -6,17 +6,8 @@
 #include <utility>
 
 #include "porterror.h"
+#include "serialrates.h"
 #include "settingsfiles.h"
-
-namespace {
-
-// As the serial dialog offers them, by the index its settings file holds.
-const char *const baudTexts[] = {"300", "1200", "2400", "4800", "9600"};
-// The dialogs' own defaults when a settings file is missing.
-const char defaultPortName[] = "COM1";
-constexpr int defaultDelaySeconds = 60;
-
-} // namespace
 
 LogService::LogService(QObject *parent)
     : QObject(parent)
@@ -56,13 +47,12 @@ void LogService::loadSettings()
 {
     // The same files, read the same way, as the window's two dialogs.
     const auto serial = SettingsFiles::loadSerialSettings(QStringLiteral("config/config_rs232.ini"));
-    port.name = serial ? serial->portName : QLatin1String(defaultPortName);
-    const int index = serial ? serial->baudIndex : 0;
-    port.baudText = index >= 0 && index < int(std::size(baudTexts)) ? QLatin1String(baudTexts[index])
-                                                                      : QString();
+    // With a file missing, the dialogs' own defaults.
+    port.name = serial ? serial->portName : QLatin1String(SerialRates::defaultPortName);
+    port.baud = SerialRates::baudAtIndex(serial ? serial->baudIndex : SerialRates::defaultIndex);
     const auto delay = SettingsFiles::loadMeasurementDelay(QStringLiteral("config/config_parametres.ini"));
     const int seconds = SettingsFiles::measurementDelayFromText(
-        QString::number(delay ? *delay : defaultDelaySeconds));
+        QString::number(delay ? *delay : SerialRates::defaultDelaySeconds));
     delayMs = qint64(seconds) * 1000;
     engine.delayChanged();
 }

@@ -7,7 +7,8 @@
 
 // Tells systemd how the service is doing (sd_notify): ready, stopping, and a
 // watchdog ping from the main event loop at half the watchdog's interval, so
-// a logger whose loop hangs is restarted. Does nothing outside systemd.
+// a logger whose loop hangs is restarted. Does nothing outside systemd, nor
+// when built without it (TPG300_SYSTEMD off).
 class ServiceNotifier : public QObject
 {
     Q_OBJECT

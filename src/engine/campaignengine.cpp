@@ -195,7 +195,7 @@ void CampaignEngine::reconnectLostPort()
     // One try per cycle, with the campaign's own settings; no wait of its own.
     if (serialPort || !reconnectWanted)
         return;
-    adoptPort(SerialLink::openSerialPort(nullptr, campaignPort.name, campaignPort.baudText));
+    adoptPort(SerialLink::openSerialPort(nullptr, campaignPort.name, campaignPort.baud));
     if (serialPort)
         reconnectWanted = false;
 }
@@ -269,7 +269,7 @@ void CampaignEngine::runStartSequence()
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
     SerialLink::OpenFailure failure;
-    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baudText, &failure));
+    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baud, &failure));
     reconnectWanted = false;
     if (!serialPort) {
         emit monitorLine(QStringLiteral("==> Erreur de connexion"));

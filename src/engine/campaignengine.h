@@ -32,7 +32,7 @@ class CampaignEngine : public QObject
 public:
     struct PortSettings {
         QString name;
-        QString baudText; // "300" ... "9600", or empty for none selected
+        qint32 baud = 0; // one of serialrates.h's, or 0 for none selected
     };
 
     explicit CampaignEngine(QObject *parent = nullptr);

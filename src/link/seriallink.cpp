@@ -3,6 +3,7 @@
 
 #include "linehistory.h"
 #include "porterror.h"
+#include "serialrates.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,26 +26,6 @@ constexpr int receiveBufferSize = 200;
 
 constexpr char ack = 0x06;
 constexpr char nak = 0x15;
-
-struct Rate {
-    const char *text;
-    qint32 baud;
-};
-
-// The rates the operator can select; "600" is understood too.
-constexpr Rate rates[] = {{"300", 300},   {"600", 600},   {"1200", 1200},
-                          {"2400", 2400}, {"4800", 4800}, {"9600", 9600}};
-
-bool rateFromText(const QString &text, qint32 *baud)
-{
-    for (const Rate &rate : rates) {
-        if (text == QLatin1String(rate.text)) {
-            *baud = rate.baud;
-            return true;
-        }
-    }
-    return false;
-}
 
 bool usable(const Line *line)
 {
@@ -142,7 +123,7 @@ bool acceptablePortName(const QString &portName)
 }
 
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
-                                            const QString &portName, const QString &baudText,
+                                            const QString &portName, qint32 baud,
                                             OpenFailure *failure)
 {
     if (failure)
@@ -159,12 +140,11 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
         return nullptr;
     }
 
-    qint32 baud = 0;
-    const bool knownRate = rateFromText(baudText, &baud);
+    const bool knownRate = SerialRates::linkSets(baud);
     auto port = std::make_unique<QSerialPort>(portName);
-    // With no rate selected the port still needs one to open with: 9600, the
+    // With no rate selected the port still needs one to open with: the
     // fastest the dialog offers; no rate is set after opening in that case.
-    port->setBaudRate(knownRate ? baud : 9600);
+    port->setBaudRate(knownRate ? baud : SerialRates::offered[SerialRates::offeredCount - 1]);
     port->setDataBits(QSerialPort::Data8);
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);

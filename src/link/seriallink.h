@@ -134,14 +134,14 @@ struct Waiter {
     std::function<qint64()> nowMs;
 };
 
-// Closes and destroys `currentPort` (if any), then opens `portName` at the rate
-// named by `baudText` ("300" ... "9600"), 8N1, no flow control, and discards
+// Closes and destroys `currentPort` (if any), then opens `portName` at `baud`
+// (one of serialrates.h's; any other, 0 included, sets none), 8N1, no flow control, and discards
 // whatever an earlier holder left in the line's buffers. A name holding a
 // control character or longer than the system's path limit is refused
 // without touching the system. Returns the open port, or nullptr, and then
 // tells why in `failure` when given (see porterror.h).
 std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> currentPort,
-                                            const QString &portName, const QString &baudText,
+                                            const QString &portName, qint32 baud,
                                             OpenFailure *failure = nullptr);
 
 // True when `portName` may be handed to the system as a device name.

@@ -4,6 +4,7 @@
 #include <QSerialPort>
 
 #include "seriallink.h"
+#include "serialrates.h"
 #include "settingsfiles.h"
 
 namespace {
@@ -37,7 +38,8 @@ void RS232::saveSettings()
 
 std::unique_ptr<QSerialPort> RS232::openSerialPort(std::unique_ptr<QSerialPort> currentPort)
 {
-    return SerialLink::openSerialPort(std::move(currentPort), lineEdit->text(), comboBox->currentText());
+    return SerialLink::openSerialPort(std::move(currentPort), lineEdit->text(),
+                                      SerialRates::baudFromText(comboBox->currentText()));
 }
 
 void RS232::on_pushButton_rs232_clicked()

@@ -212,10 +212,18 @@ void TestLogd::watchdogPings()
     env.insert("NOTIFY_SOCKET", QString::fromLocal8Bit(sockPath));
     env.insert("WATCHDOG_USEC", "200000");
     QVERIFY(f.startLogd({}, env));
+#ifdef TPG300_SYSTEMD
     // Pings go on through the start sequence and the long delay.
     QTRY_VERIFY_WITH_TIMEOUT(messages.count("WATCHDOG=1") >= 10, 10000);
     QVERIFY(messages.contains("READY=1"));
     QVERIFY(messages.indexOf("READY=1") < messages.lastIndexOf("WATCHDOG=1"));
+#else
+    // Built without systemd: the daemon logs all the same and tells nothing,
+    // where a watchdog of 200 ms would have had several pings by now.
+    QVERIFY(f.waitForLines(20, 10000));
+    QTest::qWait(1000);
+    QCOMPARE(messages, QStringList());
+#endif
     ::close(fd);
 }
 

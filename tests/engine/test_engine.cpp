@@ -99,7 +99,7 @@ void TestEngine::init()
     QVERIFY(sim->start());
     delayMs = 60000;
     engine = std::make_unique<CampaignEngine>();
-    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), "9600"}; });
+    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), 9600}; });
     engine->setDelaySource([this] { return delayMs.load(); });
     monitor.clear();
     connect(engine.get(), &CampaignEngine::monitorCleared, this, [this] { monitor.clear(); });
@@ -186,7 +186,7 @@ void TestEngine::lostLineEpisode()
 void TestEngine::noEventAfterFailedStart()
 {
     engine->start();
-    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/dev/no-such-tpg300", "9600"}; });
+    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/dev/no-such-tpg300", 9600}; });
     QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
     engine->start();
     QCOMPARE(finished.takeFirst().at(0).toBool(), false);

@@ -114,7 +114,7 @@ void TestHttpSettings::init()
     QVERIFY(sim->start());
     engine = std::make_unique<CampaignEngine>();
     listeners = std::make_unique<CampaignListeners>(*engine);
-    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), "9600"}; });
+    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), 9600}; });
     engine->setDelaySource([] { return qint64(3600000); });
     monitor.clear();
     connect(engine.get(), &CampaignEngine::monitorCleared, this, [this] { monitor.clear(); });
@@ -219,7 +219,7 @@ void TestHttpSettings::commandLineWins()
 // rather than none at all.
 void TestHttpSettings::readByAFailedStartToo()
 {
-    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", "9600"}; });
+    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", 9600}; });
     const quint16 port = freePort();
     QVERIFY(writeConfig(loopback(port)));
     QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);

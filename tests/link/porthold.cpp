@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     }
     if (mode == QLatin1String("try")) {
         SerialLink::OpenFailure failure;
-        const auto port = SerialLink::openSerialPort(nullptr, path, QStringLiteral("9600"), &failure);
+        const auto port = SerialLink::openSerialPort(nullptr, path, 9600, &failure);
         const QByteArray text = port ? QByteArray("opened")
                                      : SerialLink::openFailureText(failure, SerialLink::runsUnderService()).toUtf8();
         std::printf("%s\n", text.constData());

@@ -97,7 +97,7 @@ void TestPortError::openFailures()
     QProcess holder;
     const auto openHere = [&] {
         SerialLink::OpenFailure failure;
-        const auto port = SerialLink::openSerialPort(nullptr, name, "9600", &failure);
+        const auto port = SerialLink::openSerialPort(nullptr, name, 9600, &failure);
         QVERIFY(!port);
         text = SerialLink::openFailureText(failure, false);
     };
@@ -180,11 +180,11 @@ void TestPortError::holderGoneThenOpens()
     holder.start(PORTHOLD_PROGRAM, {"hold", pty.slave});
     QVERIFY(holder.waitForReadyRead(20000));
     SerialLink::OpenFailure failure;
-    QVERIFY(!SerialLink::openSerialPort(nullptr, pty.slave, "9600", &failure));
+    QVERIFY(!SerialLink::openSerialPort(nullptr, pty.slave, 9600, &failure));
     QCOMPARE(failure.kind, SerialLink::OpenFailure::Kind::Busy);
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
-    const auto port = SerialLink::openSerialPort(nullptr, pty.slave, "9600", &failure);
+    const auto port = SerialLink::openSerialPort(nullptr, pty.slave, 9600, &failure);
     QVERIFY(port);
     QCOMPARE(failure.kind, SerialLink::OpenFailure::Kind::None);
 }

@@ -25,7 +25,7 @@ private:
 
     void open(int baud = 9600)
     {
-        port = SerialLink::openSerialPort(std::move(port), sim->portPath(), QString::number(baud));
+        port = SerialLink::openSerialPort(std::move(port), sim->portPath(), baud);
         QVERIFY(port);
         link = std::make_unique<SerialLink::Line>(port.get());
     }
@@ -48,6 +48,7 @@ private slots:
     void badPortName();
     void lineSettings_data();
     void lineSettings();
+    void noRateSelected_data();
     void noRateSelected();
     void slowLines_data();
     void slowLines();
@@ -203,7 +204,7 @@ void TestSerialLink::badPortName()
 {
     link.reset(); // its port goes
     QPointer<QSerialPort> old = port.get();
-    port = SerialLink::openSerialPort(std::move(port), "/dev/no-such-tpg300-port", "9600");
+    port = SerialLink::openSerialPort(std::move(port), "/dev/no-such-tpg300-port", 9600);
     QVERIFY(!port);
     QVERIFY(old.isNull()); // the previous port was closed and destroyed
     const QByteArray before = sim->receivedBytes();
@@ -214,25 +215,23 @@ void TestSerialLink::badPortName()
 
 void TestSerialLink::lineSettings_data()
 {
-    QTest::addColumn<QString>("previous");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("previous");
     QTest::addColumn<int>("baud");
-    QTest::newRow("300") << "9600" << "300" << 300;
-    QTest::newRow("600 is understood") << "9600" << "600" << 600;
-    QTest::newRow("1200") << "300" << "1200" << 1200;
-    QTest::newRow("2400") << "300" << "2400" << 2400;
-    QTest::newRow("4800") << "300" << "4800" << 4800;
-    QTest::newRow("9600 after 300") << "300" << "9600" << 9600;
+    QTest::newRow("300") << 9600 << 300;
+    QTest::newRow("600 is understood") << 9600 << 600;
+    QTest::newRow("1200") << 300 << 1200;
+    QTest::newRow("2400") << 300 << 2400;
+    QTest::newRow("4800") << 300 << 4800;
+    QTest::newRow("9600 after 300") << 300 << 9600;
 }
 
 void TestSerialLink::lineSettings()
 {
-    QFETCH(QString, previous);
-    QFETCH(QString, text);
+    QFETCH(int, previous);
     QFETCH(int, baud);
     port = SerialLink::openSerialPort(std::move(port), sim->portPath(), previous);
     QVERIFY(port);
-    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), text);
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), baud);
     QVERIFY(port);
     const ControllerSim::LineSettings line = sim->lineSettings();
     // A pty keeps 8 data bits and no parity whatever the host asks, so only
@@ -243,10 +242,18 @@ void TestSerialLink::lineSettings()
     QCOMPARE(line.swFlow, false);
 }
 
+void TestSerialLink::noRateSelected_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::newRow("none selected") << 0;
+    QTest::newRow("a rate the dialog never offers") << 19200;
+}
+
 void TestSerialLink::noRateSelected()
 {
-    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), "300");
-    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), "");
+    QFETCH(int, baud);
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), 300);
+    port = SerialLink::openSerialPort(std::move(port), sim->portPath(), baud);
     QVERIFY(port);
     QCOMPARE(sim->lineSettings().baud, 9600);
 }
