@@ -6,6 +6,17 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+// The event goes from the pacing thread to the main thread through Qt's own
+// queue, whose locks ThreadSanitizer does not see: tell it of the hand-off.
+#define TPG300_HAND_OFF(address) __tsan_release(address)
+#define TPG300_TAKE_OVER(address) __tsan_acquire(address)
+#else
+#define TPG300_HAND_OFF(address) ((void)0)
+#define TPG300_TAKE_OVER(address) ((void)0)
+#endif
+
 namespace {
 constexpr int idlePollMs = 100;
 
@@ -95,13 +106,16 @@ void RenderThread::run()
             if (why == Woken::Deadline)
                 break;
         }
-        QCoreApplication::postEvent(this, new QEvent(QEvent::Timer));
+        auto *event = new QEvent(QEvent::Timer);
+        TPG300_HAND_OFF(this);
+        QCoreApplication::postEvent(this, event);
     }
 }
 
 bool RenderThread::event(QEvent *e)
 {
     // Delivered on the main thread, where this object lives. Every event is taken.
+    TPG300_TAKE_OVER(this);
     if (e->type() == QEvent::Timer && owner && cycle)
         cycle();
     return true;
