@@ -11,16 +11,7 @@ here=$(dirname "$0")
 build=$1 version=$2
 shift 2
 programs=("$@" tpg300-logger-launcher)
-stage=$(mktemp -d "${TMPDIR:-/tmp}/tpg300-deb.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" >"$stage/cpack.log" 2>&1 || {
-    cat "$stage/cpack.log" >&2
-    echo "FAIL: cpack" >&2
-    exit 1
-}
-debs=("$stage"/tpg300-logger_*.deb)
-deb=${debs[0]}
-[ -f "$deb" ] || { echo "FAIL: no package made" >&2; exit 1; }
+make_deb "$build" deb
 
 # The file list.
 dpkg -c "$deb" | awk '{print $6}' | sed 's:^\./::' >"$stage/files"

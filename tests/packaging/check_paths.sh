@@ -9,16 +9,7 @@
 here=$(dirname "$0")
 . "$here/staging.sh"
 build=$1
-stage=$(mktemp -d "${TMPDIR:-/tmp}/tpg300-paths.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$stage" >"$stage/cpack.log" 2>&1 || {
-    cat "$stage/cpack.log" >&2
-    echo "FAIL: cpack" >&2
-    exit 1
-}
-debs=("$stage"/tpg300-logger_*.deb)
-deb=${debs[0]}
-[ -f "$deb" ] || { echo "FAIL: no package made" >&2; exit 1; }
+make_deb "$build" paths
 tree=$stage/tree
 dpkg-deb -x "$deb" "$tree"
 
