@@ -175,7 +175,10 @@ void TestGlitches::badPortNames_data()
 void TestGlitches::badPortNames()
 {
     QFETCH(QString, name);
-    const QStringList locksBefore = QDir("/run/lock").entryList({"LCK..*"}, QDir::Files);
+    // The lock files such a name could leave (QSerialPort's "LCK.." + the
+    // device's file name, cut anywhere): others' come and go meanwhile.
+    const QStringList lockNames{"LCK.." + name.section('/', -1).left(6) + "*"};
+    const QStringList locksBefore = QDir("/run/lock").entryList(lockNames, QDir::Files);
     TPG300 &w = *f->window;
     for (int attempt = 0; attempt < 2; ++attempt) {
         w.rs232Dialog.lineEdit->setText(name);
@@ -186,7 +189,7 @@ void TestGlitches::badPortNames()
         QVERIFY2(monitor.last().startsWith("==> Nom de port refusé : "), qPrintable(monitor.last()));
         QVERIFY(!w.port);
     }
-    QCOMPARE(QDir("/run/lock").entryList({"LCK..*"}, QDir::Files), locksBefore);
+    QCOMPARE(QDir("/run/lock").entryList(lockNames, QDir::Files), locksBefore);
     // The line's real name still works afterwards.
     w.rs232Dialog.lineEdit->setText(f->sim->portPath());
     f->clickStart();
