@@ -33,7 +33,8 @@
 // arrived before it started is the link's to discard. Checked, once the line
 // has been clean for two transactions, and for every transaction two after a
 // glitch on an answering line (the transaction before the glitch clean, none
-// injected into the two after it): the host writes exactly the mnemonic, CR,
+// injected into the two after it; a glitch is at most one fault in a reply:
+// an acknowledgement paused 5 s followed by a data line paused 5 s are two): the host writes exactly the mnemonic, CR,
 // LF, then 05 0D 0A once acknowledged; the reading is the one the controller
 // sent; the transaction ends as its last reply arrives. So one glitch costs at
 // most its transaction and the next. On a line that has carried no byte since
@@ -125,6 +126,7 @@ struct Record {
     int lossCount = 0;
 
     bool faulty() const { return ackFault.kind != NoFault || dataFault.kind != NoFault || hostLoss; }
+    bool oneReplyFault() const { return ackFault.kind == NoFault || dataFault.kind == NoFault; }
 };
 
 ReplyFault readFault(Input &in)
@@ -374,6 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     QList<qint64> startedAt;
     QList<bool> wasClean;
     QList<bool> injected;
+    QList<bool> singleGlitch;
     for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
@@ -408,6 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const bool clean = !answer.broken && !intruded;
         wasClean.append(clean);
         injected.append(record.faulty() || noisy);
+        singleGlitch.append(record.oneReplyFault());
         if (trace) {
             std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
                          clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
@@ -422,7 +426,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         }
         // The glitch two transactions back, on a line that was answering
         // before it, may cost its transaction and the next, not this one.
-        const bool afterGlitch = number >= 3 && wasClean[number - 3] && !injected[number - 1] && !injected[number];
+        const bool afterGlitch = number >= 3 && wasClean[number - 3] && singleGlitch[number - 2]
+                                 && !injected[number - 1] && !injected[number];
         if (afterGlitch) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             fuzzCheck(!answer.broken && !intrudedAfterCommand, "one glitch costs at most its transaction and the next",

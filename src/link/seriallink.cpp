@@ -324,9 +324,13 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         LineHistory &history = line->history;
         if (clean || refusedWhole) {
             // The first whole answer after unanswered commands may be a late
-            // reply to one of them: the next transaction settles first.
-            if (!history.answering && history.failedWhileSilent)
+            // reply to one of them, and then the replies to this
+            // transaction's own commands are still on their way: the next
+            // transaction settles first, as long as a late reply may take.
+            if (!history.answering && history.failedWhileSilent) {
                 clean = false;
+                history.replyOwed = true;
+            }
             history.answering = true;
             history.failedWhileSilent = false;
         } else if (!history.answering) {
@@ -439,8 +443,13 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         owed();
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
-    // The controller's data lines are printable text: control bytes are noise.
-    if (data.isEmpty() || !printable(data))
+    // The controller's data lines are printable text: a line holding control
+    // bytes is noise (or a reply it corrupted), never a value.
+    if (!printable(data)) {
+        clean = false;
+        return finish(failedText);
+    }
+    if (data.isEmpty())
         clean = false;
     return finish(data);
 }

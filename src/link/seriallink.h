@@ -167,7 +167,7 @@ QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &w
 // own transaction and the next; not on a line whose controller has not
 // answered since it was opened or last found silent. Returns the data line
 // without CR/LF, empty text when the enquiry got no answer, or "-1" (no
-// acknowledgement, or a data line that did not end).
+// acknowledgement, or a data line that did not end or holds control bytes).
 QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waiter &wait,
                    WaitOutcome *outcome = nullptr);
 

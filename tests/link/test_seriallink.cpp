@@ -43,6 +43,7 @@ private slots:
     void lineInPieces();
     void lineEndsInsideRemoved();
     void nulCutsRead();
+    void controlBytesAreNoValue();
     void longLineInPieces();
     void unansweredEnquiry();
     void badPortName();
@@ -178,6 +179,16 @@ void TestSerialLink::nulCutsRead()
     // A zero byte ends the text of its read: what follows in that read is lost.
     sim->setValue("PNR", QByteArray("ab\0cd", 5));
     QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("ab"));
+}
+
+void TestSerialLink::controlBytesAreNoValue()
+{
+    // A data line holding control bytes is noise or a corrupted reply: it
+    // would read as a plausible value once the byte is dropped.
+    sim->setValue("PA1", QByteArray("0,2.0\x1b" "009E-02"));
+    QCOMPARE(SerialLink::runQuery(link.get(), "PA1"), QString("-1"));
+    sim->setValue("PA1", "0,2.0009E-02");
+    QCOMPARE(SerialLink::runQuery(link.get(), "PA1"), QString("0,2.0009E-02"));
 }
 
 void TestSerialLink::longLineInPieces()
