@@ -40,8 +40,9 @@
 // most its transaction and the next. On a line that has carried no byte since
 // the run began or since two transactions before, a transaction costs the wait
 // for its acknowledgement (300 ms plus the command's wire time) and no more.
-// Always: no transaction waits longer than a settling and ten replies' worth,
-// and a run ends with the line clean again.
+// Always: a reading is never a data line the controller sent in another
+// transaction; no transaction waits longer than a settling and ten replies'
+// worth; and a run ends with the line clean again.
 #include <QHash>
 #include <QList>
 
@@ -377,6 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     QList<bool> wasClean;
     QList<bool> injected;
     QList<bool> singleGlitch;
+    QByteArray allNoise; // every byte of noise put on the line
     for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
@@ -389,8 +391,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         controller.answers.append(Answer());
         controller.answers.last().broken = record.faulty();
         controller.values[record.mnemonic] = record.text + "," + QByteArray::number(number);
-        for (const Noise &noise : record.noise)
+        for (const Noise &noise : record.noise) {
             scheduleNoise(line, baud, start, noise);
+            allNoise += noise.bytes;
+        }
         const bool idleBefore = line.idle();
 
         const qsizetype writtenBefore = line.written.size();
@@ -417,6 +421,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                          clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
                          line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
                          escaped(reading.toLatin1()).constData());
+        }
+        // Whatever went wrong, a reading is never a data line the controller
+        // sent in another transaction: a wrong value that looks right. (Noise
+        // may forge one, or end a line early while this transaction runs, and
+        // a piece lost from or a byte changed in this transaction's own data
+        // line may too; the data line of its own enquiry is what the
+        // controller sent for it.)
+        const QByteArray read = reading.toLatin1();
+        const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
+        if (!read.isEmpty() && read != "-1" && read != answer.data && !ownDataMangled && !noisy
+            && !allNoise.contains(read)) {
+            for (int other = 0; other < number; ++other) {
+                fuzzCheck(!(controller.answers[other].dataSent && controller.answers[other].data == read),
+                          "a reading is never the data line of another transaction",
+                          QStringLiteral("transaction %1 read the data line of transaction %2: \"%3\"")
+                              .arg(number)
+                              .arg(other)
+                              .arg(reading));
+            }
         }
         if (silentLine && lastArrival < start) {
             fuzzCheck(line.now() - start <= quietMs + wireMs(baud, int(record.mnemonic.size()) + 2),

@@ -257,10 +257,12 @@ WaitOutcome waitForInput(Line *line, int ms)
 }
 
 QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &waiter,
-                      WaitOutcome *outcome, bool *ended)
+                      WaitOutcome *outcome, bool *ended, bool *cut)
 {
     if (ended)
         *ended = false;
+    if (cut)
+        *cut = false;
     WaitOutcome last = WaitOutcome::TimedOut;
     if (outcome)
         *outcome = last;
@@ -306,6 +308,8 @@ QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &w
         *outcome = reply.text.isEmpty() ? WaitOutcome::TimedOut : WaitOutcome::Arrived;
     if (ended)
         *ended = reply.ended;
+    if (cut)
+        *cut = reply.cut;
     return reply.text;
 }
 
@@ -318,16 +322,20 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     bool clean = true;
     // A refusal is a whole answer too: the controller answers.
     bool refusedWhole = false;
+    // Whether the line carried bytes before this transaction's command since
+    // it was opened or last found silent: late replies may be in flight.
+    bool carriedBefore = false;
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
         LineHistory &history = line->history;
+        const bool suspect = !history.answering && history.failedWhileSilent;
         if (clean || refusedWhole) {
             // The first whole answer after unanswered commands may be a late
             // reply to one of them, and then the replies to this
             // transaction's own commands are still on their way: the next
             // transaction settles first, as long as a late reply may take.
-            if (!history.answering && history.failedWhileSilent) {
+            if (suspect) {
                 clean = false;
                 history.replyOwed = true;
             }
@@ -337,7 +345,9 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
             history.failedWhileSilent = true;
         }
         line->unsettled = !clean;
-        return result;
+        // On a line that had carried bytes, what came may itself be a late
+        // reply to an earlier command: another mnemonic's value.
+        return suspect && carriedBefore ? failedText : result;
     };
     if (!usable(line)) {
         // No port: the caller still learns why (it reads the outcome).
@@ -369,6 +379,7 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         }
     }
     discardInput(*line, waiter.nowMs());
+    carriedBefore = line->history.carried;
     int commandBytes = int(mnemonic.size()) + 2;
     noteCommand(*line, baud, commandBytes, waiter.nowMs());
     sendCommand(line, mnemonic);
@@ -410,10 +421,11 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     sendCommand(line, enquiry);
     QString data;
     bool ended = false;
+    bool cut = false;
     // A late acknowledgement, or the bare end of a line cut short, is never
     // taken for the data line.
     for (int skipped = 0;; ++skipped) {
-        data = readReplyFrom(line, baud, commandBytes, waiter, &last, &ended);
+        data = readReplyFrom(line, baud, commandBytes, waiter, &last, &ended, &cut);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
@@ -444,8 +456,9 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     data.remove(QLatin1Char('\r'));
     data.remove(QLatin1Char('\n'));
     // The controller's data lines are printable text: a line holding control
-    // bytes is noise (or a reply it corrupted), never a value.
-    if (!printable(data)) {
+    // bytes is noise (or a reply it corrupted), never a value. A zero byte
+    // would leave only the part before it: "1" of "1.2345E-02".
+    if (cut || !printable(data)) {
         clean = false;
         return finish(failedText);
     }

@@ -154,9 +154,10 @@ int sendCommand(Line *line, const QString &command);
 // Reads one reply line: waits for its first byte (the quiet time plus the wire
 // time of the `commandBytes` just sent), then for its line end while bytes keep
 // coming. Returns what arrived: a whole line, part of one, or empty text;
-// `ended` tells whether the line end came (a zero byte cuts the text short).
+// `ended` tells whether the line end came, `cut` whether a zero byte cut the
+// text short.
 QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &wait,
-                      WaitOutcome *outcome = nullptr, bool *ended = nullptr);
+                      WaitOutcome *outcome = nullptr, bool *ended = nullptr, bool *cut = nullptr);
 
 // Mnemonic, ACK, ENQ, data line, on any line. Unread input is discarded
 // before the mnemonic; lines that hold neither ACK nor NAK are skipped while
@@ -167,7 +168,8 @@ QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &w
 // own transaction and the next; not on a line whose controller has not
 // answered since it was opened or last found silent. Returns the data line
 // without CR/LF, empty text when the enquiry got no answer, or "-1" (no
-// acknowledgement, or a data line that did not end or holds control bytes).
+// acknowledgement, or a data line that did not end or holds control bytes,
+// a zero byte among them).
 QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waiter &wait,
                    WaitOutcome *outcome = nullptr);
 

@@ -176,15 +176,22 @@ void TestSerialLink::lineEndsInsideRemoved()
 
 void TestSerialLink::nulCutsRead()
 {
-    // A zero byte ends the text of its read: what follows in that read is lost.
+    // A zero byte ends the text of its read: what follows in that read is lost...
     sim->setValue("PNR", QByteArray("ab\0cd", 5));
-    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("ab"));
+    QCOMPARE(SerialLink::sendCommand(link.get(), "PNR"), 0);
+    QCOMPARE(SerialLink::readReply(link.get(), 5), QString("\x06\r\n"));
+    QCOMPARE(SerialLink::sendCommand(link.get(), QString(QChar(0x05))), 0);
+    QCOMPARE(SerialLink::readReply(link.get(), 3), QString("ab"));
+    // ...so what is left is part of a reply, never a value.
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
 }
 
 void TestSerialLink::controlBytesAreNoValue()
 {
     // A data line holding control bytes is noise or a corrupted reply: it
     // would read as a plausible value once the byte is dropped.
+    sim->setValue("COD", "0");
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
     sim->setValue("PA1", QByteArray("0,2.0\x1b" "009E-02"));
     QCOMPARE(SerialLink::runQuery(link.get(), "PA1"), QString("-1"));
     sim->setValue("PA1", "0,2.0009E-02");
