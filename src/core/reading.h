@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "vocabulary.h"
+
 // What the campaign engine tells its listeners (the window, the daemon, the
 // HTTP endpoint, the alarms). Plain values, no widget, no port.
 
@@ -44,8 +46,8 @@ PressureState state(const QString &text);
 std::optional<double> value(const QString &text);
 // "ok", "underrange", "overrange", "sensor_error", "sensor_off", "no_hardware", "no_answer".
 const char *stateName(PressureState state);
-// The circuits' names in data-file order.
-extern const char *const circuitNames[4]; // "A1", "A2", "B1", "B2"
+// The circuits' names in data-file order: "A1", "A2", "B1", "B2".
+inline constexpr const auto &circuitNames = Circuits::names;
 
 } // namespace Pressure
 
