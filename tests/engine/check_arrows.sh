@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The engine and what it stands on know nothing above them: no header of the
 # listeners or the front ends, no network, HTTP, D-Bus or widget module; the
-# parts below the engine know none of its headers; the core at the bottom
+# parts below the engine know none of its headers, nor do the endpoint and
+# the alarms, which take the core's plain values; the core at the bottom
 # includes nothing of the project and uses Qt Core alone.
 # $1: the source tree's src/; $2: the engine target's usage requirements,
 # as CMake evaluated them (one "name=value;value..." line each).
@@ -42,6 +43,16 @@ for dir in engine link queries files settings core; do
         echo "$dir includes a Qt module the engine must not use" >&2
         status=1
     fi
+done
+
+# The endpoint and the alarms stand on the core's plain values, not on the engine.
+for dir in http alarms; do
+    for name in $engine; do
+        if includes "$name" "$src/$dir"; then
+            echo "$dir includes $name, a header of the engine: its values are the core's" >&2
+            status=1
+        fi
+    done
 done
 
 # The core: nothing of the project, and no Qt module beyond Core.
