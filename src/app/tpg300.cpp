@@ -164,7 +164,7 @@ QString TPG300::readPressure(const QString &channel)
 QString TPG300::headerQuery(const char *mnemonic)
 {
     const HeaderQuery *q = HeaderQueries::byMnemonic(mnemonic);
-    return q ? HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode) : QStringLiteral("-1");
+    return q ? HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode) : DisplayText::failedText();
 }
 
 QString TPG300::queryProgramNumber() { return headerQuery("PNR"); }
