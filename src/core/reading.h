@@ -9,8 +9,9 @@
 
 #include "vocabulary.h"
 
-// What the campaign engine tells its listeners (the window, the daemon, the
-// HTTP endpoint, the alarms). Plain values, no widget, no port.
+// The reading and the campaign's status: the plain values the campaign engine
+// hands to its listeners (the window, the daemon, the HTTP endpoint, the
+// alarms), which need nothing of the engine to read them. No widget, no port.
 
 // One measurement of the four circuits, exactly as the data file holds it.
 struct Reading {
