@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "datafileformat.h"
 #include "datafiles.h"
 
 namespace DurableWrites {
@@ -59,8 +60,8 @@ Figures measure(const QString &folder, int cycles)
         const QDateTime m = t.addSecs(i);
         QElapsedTimer clock;
         clock.start();
-        DataFiles::appendDataLine(dataFile, DataFiles::dataLine(m, i, pressures));
-        DataFiles::writeCurrentValues(currentFile, DataFiles::currentValues(m, pressures));
+        DataFiles::appendDataLine(dataFile, DataFileFormat::dataLine(m, i, pressures));
+        DataFiles::writeCurrentValues(currentFile, DataFileFormat::currentValues(m, pressures));
         f.program.add(double(clock.nsecsElapsed()) / 1e6);
     }
     const QByteArray dataPath = QFile::encodeName(dataFile + QStringLiteral(".synced"));
@@ -68,8 +69,8 @@ Figures measure(const QString &folder, int cycles)
     const QByteArray folderPath = QFile::encodeName(folder);
     for (int i = 0; i < cycles; ++i) {
         const QDateTime m = t.addSecs(i);
-        const QByteArray line = DataFiles::dataLine(m, i, pressures).toLocal8Bit() + '\n';
-        const QByteArray current = DataFiles::currentValues(m, pressures).toLocal8Bit();
+        const QByteArray line = DataFileFormat::dataLine(m, i, pressures).toLocal8Bit() + '\n';
+        const QByteArray current = DataFileFormat::currentValues(m, pressures).toLocal8Bit();
         QElapsedTimer clock;
         clock.start();
         syncedCycle(dataPath, currentPath, folderPath, line, current);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "datafileformat.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -54,15 +56,16 @@ QString dataLine(const Options &options, qint64 n)
 
     // A1: Pirani, 5E-04 to 1E+03 mbar.
     const double a1 = p * (1 + 0.02 * jitter(options.seed, n, 0));
-    texts[0] = a1 < 5e-4 ? QStringLiteral("Underrange") : value(std::min(a1, 1.0e3));
+    const auto word = [](StateWords::Word w) { return QLatin1String(StateWords::texts[w]); };
+    texts[0] = a1 < 5e-4 ? word(StateWords::Underrange) : value(std::min(a1, 1.0e3));
     // A2: cold cathode, switched on below 1E-02 mbar.
-    texts[1] = p > 1e-2 ? QStringLiteral("Measuring circuit switched off")
+    texts[1] = p > 1e-2 ? word(StateWords::SwitchedOff)
                         : value(0.85 * p * (1 + 0.03 * jitter(options.seed, n, 1)));
     // B1: the foreline, down to the roughing pump's own pressure.
     texts[2] = value((2.0e-2 + 1.0e3 * std::exp(-t / 60.0)) * (1 + 0.05 * jitter(options.seed, n, 2)));
     // B2: a second cold cathode on the load lock, over its range at first.
     const double b2 = 2.5 * p + 3e-7 * (1 + 0.5 * std::sin(2 * M_PI * t / 43200.0));
-    texts[3] = b2 > 1e-2 ? QStringLiteral("Overrange") : value(b2 * (1 + 0.04 * jitter(options.seed, n, 3)));
+    texts[3] = b2 > 1e-2 ? word(StateWords::Overrange) : value(b2 * (1 + 0.04 * jitter(options.seed, n, 3)));
 
     // Outages of the line to the controller: twenty minutes each morning, six
     // hours once a week, and once in a while a single missed reply.
@@ -71,12 +74,10 @@ QString dataLine(const Options &options, qint64 n)
     const bool outage = (inDay >= 68000 && inDay < 69200) || (inWeek >= 5 * 86400 && inWeek < 5 * 86400 + 6 * 3600);
     for (int c = 0; c < 4; ++c) {
         if (outage || std::fabs(jitter(options.seed + 7, n, c)) > 0.9998)
-            texts[c] = QStringLiteral("-1");
+            texts[c] = DisplayText::failedText();
     }
 
-    return at.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('\t') + QString::number(second)
-        + QLatin1Char('\t') + texts[0] + QLatin1Char('\t') + texts[1] + QLatin1Char('\t') + texts[2] + QLatin1Char('\t')
-        + texts[3];
+    return DataFileFormat::dataLine(at, second, {texts[0], texts[1], texts[2], texts[3]});
 }
 
 bool write(const QString &fileName, const Options &options)
@@ -86,28 +87,28 @@ bool write(const QString &fileName, const Options &options)
         return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::System);
-    out << "Date et heure de départ : " << options.start.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss")) << '\n'
-        << "Programm number : 304120-C\n"
-        << "Code lock : 0\n"
-        << "Error Status : No error\n"
-        << "Display Unit : mbar\n"
-        << "Underrange control : Off\n"
-        << "Set Point 1 : lower threshold : 1.0E-05 - upper threshold : 2.0E-05 - Switching function assignment : 1\n"
-        << "Set Point 2 : lower threshold : 5.0E-06 - upper threshold : 1.0E-05 - Switching function assignment : 2\n"
-        << "Set Point 3 : lower threshold : 1.0E-03 - upper threshold : 2.0E-03 - Switching function assignment : 3\n"
-        << "Set Point 4 : lower threshold : 1.0E+02 - upper threshold : 2.0E+02 - Switching function assignment : 4\n"
-        << "Set Point A : lower threshold : 1.0E-06 - upper threshold : 2.0E-06 - Switching function assignment : 1\n"
-        << "Set Point B : lower threshold : 1.0E-01 - upper threshold : 5.0E-01 - Switching function assignment : 3\n"
-        << "Switching function status : Switching function 1 : off - Switching function 2 : on - Switching function 3 : "
-           "off - Switching function 4 : off - Switching function A : on - Switching function B : on\n"
-        << "Sensor On/Off : Measuring circuit A1 : automatic - Measuring circuit A2 : on - Measuring circuit B1 : "
-           "automatic - Measuring circuit B2 : on\n"
-        << "Filter Time : Measuring circuit A1 : medium - Measuring circuit A2 : medium - Measuring circuit B1 : medium "
-           "- Measuring circuit B2 : medium\n"
-        << "Slot ID's : PIR-2CH, CC-2CH, IF-RS232\n"
-        << "\n\n"
-        << "Date et heure de la mesure\tTemps écoulé (s)\tPressure measuring circuit A1\tPressure measuring circuit "
-           "A2\tPressure measuring circuit B1\tPressure measuring circuit B2\n";
+    // The controller's answers, in the order of the header's labels.
+    static const char *const values[DataFileFormat::parameterCount] = {
+        "304120-C", "0", "No error", "mbar", "Off",
+        "lower threshold : 1.0E-05 - upper threshold : 2.0E-05 - Switching function assignment : 1",
+        "lower threshold : 5.0E-06 - upper threshold : 1.0E-05 - Switching function assignment : 2",
+        "lower threshold : 1.0E-03 - upper threshold : 2.0E-03 - Switching function assignment : 3",
+        "lower threshold : 1.0E+02 - upper threshold : 2.0E+02 - Switching function assignment : 4",
+        "lower threshold : 1.0E-06 - upper threshold : 2.0E-06 - Switching function assignment : 1",
+        "lower threshold : 1.0E-01 - upper threshold : 5.0E-01 - Switching function assignment : 3",
+        "Switching function 1 : off - Switching function 2 : on - Switching function 3 : off - Switching function 4 : "
+        "off - Switching function A : on - Switching function B : on",
+        "Measuring circuit A1 : automatic - Measuring circuit A2 : on - Measuring circuit B1 : automatic - Measuring "
+        "circuit B2 : on",
+        "Measuring circuit A1 : medium - Measuring circuit A2 : medium - Measuring circuit B1 : medium - Measuring "
+        "circuit B2 : medium",
+        "PIR-2CH, CC-2CH, IF-RS232"};
+    QStringList header{DataFileFormat::startLine(options.start)};
+    for (int i = 0; i < DataFileFormat::parameterCount; ++i)
+        header << DataFileFormat::headerLine(QLatin1String(DataFileFormat::parameterLabels[i]), QLatin1String(values[i]));
+    header << DataFileFormat::headerEnd();
+    for (const QString &line : header)
+        out << line << '\n';
     for (qint64 n = 0; n < options.lines; ++n)
         out << dataLine(options, n) << '\n';
     out.flush();

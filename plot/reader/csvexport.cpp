@@ -63,7 +63,7 @@ bool write(const QStringList &dataFiles, const QString &target, QString *error)
             return false;
         }
         DataFileParser parser;
-        parser.setReadingHandler([&](const Reading &r) {
+        parser.setReadingHandler([&](const ParsedReading &r) {
             row = iso.format(r.msecs);
             row += ',';
             if (r.hasElapsed)

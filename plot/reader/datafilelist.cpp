@@ -75,7 +75,7 @@ bool isDataFile(const QString &fileName, QString *problem)
     if (start.isEmpty() && file.size() == 0)
         return true;
     DataFileParser parser;
-    parser.setReadingHandler([](const Reading &) {});
+    parser.setReadingHandler([](const ParsedReading &) {});
     parser.feed(start);
     if (!parser.campaigns().isEmpty() || parser.dataLineCount() > 0)
         return true;

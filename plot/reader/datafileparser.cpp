@@ -10,16 +10,9 @@
 #include <limits>
 #include <thread>
 
-const std::array<const char *, Measurements::circuitCount> Measurements::circuitNames = {"A1", "A2", "B1", "B2"};
-
 namespace {
 
 constexpr char tab = '\t';
-const QByteArrayView startPrefix("Date et heure de d"); // the é that follows depends on the encoding
-const QString startLabel = QStringLiteral("Date et heure de départ");
-const QString fieldSeparator = QStringLiteral(" : ");
-const QByteArrayView columnHeaderPrefix("Date et heure de la mesure\t");
-constexpr qsizetype fieldCount = 6;
 constexpr qint64 shortestDataLine = 32; // "dd/MM/yyyy HH:mm:ss\t0\t-1\t-1\t-1\t-1\n"
 // Feeds this large (the first read of a long file) are read on several threads.
 constexpr qsizetype parallelBytes = 1 << 20;
@@ -234,32 +227,30 @@ void DataFileParser::takeLine(QByteArrayView line)
 
 void DataFileParser::takeTextLine(QByteArrayView line)
 {
-    if (line.startsWith(startPrefix)) {
-        const QString text = decode(line);
-        if (text.startsWith(startLabel + fieldSeparator)) {
-            CampaignHeader header;
-            const QString value = text.mid(startLabel.size() + fieldSeparator.size());
-            header.start = QDateTime::fromString(value, QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
-            header.fields.append({startLabel, value});
-            header.firstRow = data.size();
-            header.lineNumber = lines;
-            headers.append(header);
-            hasCampaignStart = header.start.isValid();
-            campaignStart = hasCampaignStart ? header.start.toMSecsSinceEpoch() : 0;
-            breakPending = true;
-            inHeader = true;
-            return;
-        }
+    // Text lines are few (a header per campaign): each one is decoded whole.
+    const QString text = decode(line);
+    CampaignHeader header;
+    if (DataFileFormat::readStartLine(text, &header.start)) {
+        QString label, value;
+        DataFileFormat::splitHeaderLine(text, &label, &value);
+        header.fields.append({label, value});
+        header.firstRow = data.size();
+        header.lineNumber = lines;
+        headers.append(header);
+        hasCampaignStart = header.start.isValid();
+        campaignStart = hasCampaignStart ? header.start.toMSecsSinceEpoch() : 0;
+        breakPending = true;
+        inHeader = true;
+        return;
     }
-    if (line.startsWith(columnHeaderPrefix)) {
+    if (DataFileFormat::isColumnHeader(text)) {
         inHeader = false;
         return;
     }
     if (inHeader && !line.contains(tab)) {
-        const QString text = decode(line);
-        const qsizetype separator = text.indexOf(fieldSeparator);
-        if (separator > 0) {
-            headers.last().fields.append({text.left(separator), text.mid(separator + fieldSeparator.size())});
+        QString label, value;
+        if (DataFileFormat::splitHeaderLine(text, &label, &value) && !label.isEmpty()) {
+            headers.last().fields.append({label, value});
             return;
         }
     }
@@ -268,51 +259,26 @@ void DataFileParser::takeTextLine(QByteArrayView line)
 
 bool DataFileParser::readFields(QByteArrayView line, Fields *out)
 {
-    std::array<QByteArrayView, fieldCount> fields;
-    qsizetype count = 0;
-    const char *pos = line.data();
-    const char *const end = pos + line.size();
-    while (count < fieldCount) {
-        const char *sep = static_cast<const char *>(std::memchr(pos, tab, end - pos));
-        if (!sep) {
-            fields[count++] = QByteArrayView(pos, end - pos);
-            break;
-        }
-        if (count == fieldCount - 1)
-            return false; // more than six fields
-        fields[count++] = QByteArrayView(pos, sep - pos);
-        pos = sep + 1;
-    }
-    if (count != fieldCount)
-        return false;
-
     // The written date and time must be well formed even where the elapsed
     // time places the reading.
-    const QByteArrayView clock = fields[0];
-    if (clock.size() != 19 || clock[2] != '/' || clock[5] != '/' || clock[10] != ' ' || clock[13] != ':'
-        || clock[16] != ':')
+    DataFileFormat::DataLineFields fields;
+    if (!DataFileFormat::splitDataLine(line, &fields))
         return false;
-    const char *p = clock.data();
-    const int day = twoDigits(p), month = twoDigits(p + 3), hour = twoDigits(p + 11), minute = twoDigits(p + 14),
-              second = twoDigits(p + 17);
-    if (day < 1 || day > 31 || month < 1 || month > 12 || twoDigits(p + 6) < 0 || twoDigits(p + 8) < 0 || hour < 0
-        || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
-    out->clock = clock;
+    out->clock = fields.moment;
 
-    Reading &reading = out->reading;
-    const QByteArrayView elapsed = fields[1];
+    ParsedReading &reading = out->reading;
+    const QByteArrayView elapsed = fields.elapsed;
     const auto [ptr, ec] = std::from_chars(elapsed.data(), elapsed.data() + elapsed.size(), reading.elapsed);
     reading.hasElapsed = ec == std::errc() && ptr == elapsed.data() + elapsed.size() && !elapsed.isEmpty()
         && reading.elapsed > -(qint64(1) << 40) && reading.elapsed < (qint64(1) << 40);
     for (int c = 0; c < Measurements::circuitCount; ++c)
-        reading.state[c] = ReadingState::classify(fields[2 + c], &reading.value[c]);
+        reading.state[c] = ReadingState::classify(fields.pressures[c], &reading.value[c]);
     return true;
 }
 
 bool DataFileParser::takeDataLine(QByteArrayView line, Fields &fields)
 {
-    Reading &reading = fields.reading;
+    ParsedReading &reading = fields.reading;
     if (hasCampaignStart && reading.hasElapsed) {
         reading.msecs = campaignStart + reading.elapsed * 1000;
     } else {
@@ -330,7 +296,7 @@ bool DataFileParser::takeDataLine(QByteArrayView line, Fields &fields)
     return true;
 }
 
-void DataFileParser::keep(const Reading &reading)
+void DataFileParser::keep(const ParsedReading &reading)
 {
     if (data.size() == 0)
         data.origin = reading.msecs - reading.msecs % 1000;

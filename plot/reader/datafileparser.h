@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+#include "datafileformat.h"
 #include "pressurecolumn.h"
 #include "readingstate.h"
 
@@ -33,7 +34,7 @@ struct CampaignHeader
 
     // The value after "label : ", or a null string when the header has no such line.
     QString value(const QString &label) const;
-    QString displayUnit() const { return value(QStringLiteral("Display Unit")); }
+    QString displayUnit() const { return value(QLatin1String(DataFileFormat::displayUnitLabel)); }
 };
 
 // The readings, one entry per data line in every column. A reading's instant
@@ -43,8 +44,8 @@ struct CampaignHeader
 // date and time written on their line.
 struct Measurements
 {
-    static constexpr int circuitCount = 4;
-    static const std::array<const char *, circuitCount> circuitNames; // "A1", "A2", "B1", "B2"
+    static constexpr int circuitCount = Circuits::count;
+    static constexpr const auto &circuitNames = Circuits::names; // "A1", "A2", "B1", "B2"
 
     qint64 origin = 0;           // milliseconds since the epoch of seconds 0
     std::vector<qint32> seconds; // instant of each reading, seconds after origin
@@ -65,9 +66,9 @@ struct Measurements
     qsizetype runEnd(qsizetype i) const { return i + 1 < runCount() ? breaks[i] : size(); }
 };
 
-// One reading as it is taken, for a program that streams the file instead of
-// keeping it (the CSV export).
-struct Reading
+// One reading as the plot takes it from its data line, for a program that
+// streams the file instead of keeping it (the CSV export).
+struct ParsedReading
 {
     qint64 msecs = 0;   // its instant, milliseconds since the epoch
     qint64 elapsed = 0; // seconds since its campaign's start, as written
@@ -82,7 +83,7 @@ struct Reading
 class DataFileParser
 {
 public:
-    using ReadingHandler = std::function<void(const Reading &)>;
+    using ReadingHandler = std::function<void(const ParsedReading &)>;
 
     void feed(QByteArrayView bytes);
     void clear();
@@ -112,7 +113,7 @@ private:
     struct Fields
     {
         QByteArrayView clock;
-        Reading reading; // all but the instant
+        ParsedReading reading; // all but the instant
     };
     static bool readFields(QByteArrayView line, Fields *fields);
     void feedLines(const char *begin, const char *end);
@@ -120,7 +121,7 @@ private:
     void takeLine(QByteArrayView line);
     void takeTextLine(QByteArrayView line);
     bool takeDataLine(QByteArrayView line, Fields &fields);
-    void keep(const Reading &reading);
+    void keep(const ParsedReading &reading);
     static QString decode(QByteArrayView bytes);
 
     Measurements data;

@@ -4,23 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "vocabulary.h"
+
 namespace ReadingState {
 
 namespace {
 
-struct Known
-{
-    QByteArrayView text;
-    State state;
-};
-constexpr Known known[] = {
-    {"Underrange", Underrange},
-    {"Overrange", Overrange},
-    {"Measuring circuit error", CircuitError},
-    {"Measuring circuit switched off", SwitchedOff},
-    {"No hardware", NoHardware},
-    {"-1", NoReply},
-};
+// In the order of the controller's state words.
+constexpr State ofWord[StateWords::count] = {Underrange, Overrange, CircuitError, SwitchedOff, NoHardware};
 
 constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -88,7 +79,7 @@ State classify(QByteArrayView text, double *value)
     const char *end = begin + text.size();
     const char first = *begin;
     if ((first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+') {
-        if (text == "-1")
+        if (text == QByteArrayView(DisplayText::failed))
             return NoReply;
         // A plain decimal number only: from_chars takes neither "inf", "nan"
         // nor hexadecimal in the general format, but "+" must be skipped by hand.
@@ -106,11 +97,8 @@ State classify(QByteArrayView text, double *value)
         *value = number;
         return Value;
     }
-    for (const Known &k : known) {
-        if (text == k.text)
-            return k.state;
-    }
-    return Other;
+    const int word = StateWords::find(text);
+    return word >= 0 ? ofWord[word] : Other;
 }
 
 const char *code(State state)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alarmmonitor.h"
 
+#include "vocabulary.h"
+
 AlarmMonitor::AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent) : QObject(parent)
 {
     setRules(rules);
@@ -49,7 +51,7 @@ void AlarmMonitor::startCampaign(const QString &displayUnit)
             QString text = alarm->raised.text;
             const qsizetype colon = text.indexOf(QLatin1String(" : "));
             text.insert(colon, QStringLiteral(" toujours en cours depuis %1")
-                                   .arg(alarm->raised.moment.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"))));
+                                   .arg(Stamp::display(alarm->raised.moment)));
             emit reported(text);
         }
     }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "vocabulary.h"
+
 DesktopNotifier::DesktopNotifier(QObject *parent)
     : DesktopNotifier(QDBusConnection::sessionBus(), parent)
 {
@@ -25,7 +27,7 @@ void DesktopNotifier::notify(const AlarmEvent &event)
     // The summary is the alarm; the body its line as the Monitor shows it.
     const QString summary = (event.active ? QStringLiteral("Alarme ") : QStringLiteral("Fin d'alarme "))
                             + event.circuitName();
-    const QString body = event.moment.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss")) + QStringLiteral(" ==> ")
+    const QString body = Stamp::display(event.moment) + QStringLiteral(" ==> ")
                          + event.text;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(event.active ? 2 : 1)));

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QSerialPort>
 
-#include "datafiles.h"
+#include "datafileformat.h"
 #include "decoders.h"
 #include "headerqueries.h"
 #include "seriallink.h"
@@ -80,15 +80,15 @@ void TPG300::showCampaignStart(const QDateTime &t, const QString &fileName)
     lineEdit_1_6->setText(t.toString(QStringLiteral("HH:mm:ss")));
     dataFileName = fileName;
     textEdit_1_1->insertPlainText(QStringLiteral("./") + dataFileName + QStringLiteral("\n"));
-    textEdit_1_1->insertPlainText(QStringLiteral("./") + QLatin1String(DataFiles::currentValuesFileName));
-    lineEdit_1_7->setText(DataFiles::displayStamp(t));
+    textEdit_1_1->insertPlainText(QStringLiteral("./") + QLatin1String(DataFileFormat::currentValuesFileName));
+    lineEdit_1_7->setText(Stamp::display(t));
 }
 
 void TPG300::showReading(const Reading &reading)
 {
     for (int i = 0; i < 4; ++i)
         pressureField(i)->setText(reading.pressures.value(i));
-    lineEdit_1_7->setText(DataFiles::displayStamp(reading.moment));
+    lineEdit_1_7->setText(Stamp::display(reading.moment));
 }
 
 QLineEdit *TPG300::pressureField(int circuit) const
@@ -164,7 +164,7 @@ QString TPG300::readPressure(const QString &channel)
 QString TPG300::headerQuery(const char *mnemonic)
 {
     const HeaderQuery *q = HeaderQueries::byMnemonic(mnemonic);
-    return q ? HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode) : QStringLiteral("-1");
+    return q ? HeaderQueries::decoded(runQuery(QLatin1String(q->mnemonic)), q->decode) : DisplayText::failedText();
 }
 
 QString TPG300::queryProgramNumber() { return headerQuery("PNR"); }

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 
-#include "datafiles.h"
+#include "datafileformat.h"
 #include "decoders.h"
 #include "headerqueries.h"
 #include "porterror.h"
@@ -13,8 +13,7 @@
 namespace {
 
 const QString monitorArrow = QStringLiteral(" ==> ");
-const QString fileColon = QStringLiteral(" : ");
-const QString failedText = QStringLiteral("-1");
+const QString failedText = DisplayText::failedText();
 
 bool anyAnswer(const QStringList &texts)
 {
@@ -127,7 +126,7 @@ void CampaignEngine::runDeferred()
 
 void CampaignEngine::reportEvent(const QString &text, const QDateTime &moment)
 {
-    emit monitorLine(DataFiles::displayStamp(moment.isValid() ? moment : now()) + monitorArrow + text);
+    emit monitorLine(Stamp::display(moment.isValid() ? moment : now()) + monitorArrow + text);
 }
 
 void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
@@ -138,7 +137,7 @@ void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
         const qint64 stepMs = lastWall.msecsTo(wall) - (monotonicMs - lastMonotonicMs);
         if (qAbs(stepMs) > clockStepMs) {
             const qint64 seconds = qRound64(double(stepMs) / 1000.0);
-            emit monitorLine(DataFiles::displayStamp(wall) + monitorArrow
+            emit monitorLine(Stamp::display(wall) + monitorArrow
                              + QStringLiteral("Horloge du système décalée de %1%2 s")
                                    .arg(seconds > 0 ? QStringLiteral("+") : QString())
                                    .arg(seconds));
@@ -294,14 +293,14 @@ void CampaignEngine::runStartSequence()
     campaignStartMs = startMs + wall.msecsTo(t);
     lastWall = QDateTime();
     noteClock(wall, startMs);
-    campaignFile = DataFiles::dataFileName(t);
+    campaignFile = DataFileFormat::dataFileName(t);
     running = true;
     emit campaignStarted(t, campaignFile);
 
-    const QString startText = DataFiles::displayStamp(t);
+    const QString startText = Stamp::display(t);
     recorder.begin(campaignFile);
-    emit monitorLine(DataFiles::startLabel() + monitorArrow + startText);
-    recorder.addHeaderLine(DataFiles::startLabel() + fileColon + startText);
+    emit monitorLine(DataFileFormat::startLabel() + monitorArrow + startText);
+    recorder.addHeaderLine(DataFileFormat::startLine(t));
 
     bool answered = false;
     for (const HeaderQuery &q : HeaderQueries::all) {
@@ -313,7 +312,7 @@ void CampaignEngine::runStartSequence()
         if (q.decode == Decode::displayUnit)
             unit = value;
         emit monitorLine(QLatin1String(q.label) + monitorArrow + value);
-        recorder.addHeaderLine(QLatin1String(q.label) + fileColon + value);
+        recorder.addHeaderLine(DataFileFormat::headerLine(QLatin1String(q.label), value));
     }
 
     emit headerRead(unit);

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoders.h"
 
+#include <QStringList>
+
 #include <initializer_list>
 #include <utility>
+
+#include "vocabulary.h"
 
 namespace {
 
@@ -46,10 +50,12 @@ const std::initializer_list<Row> filterCodes = {{"1", "fast"}, {"2", "medium"}, 
 
 QString fourCircuits(const QString &data, std::initializer_list<Row> codes)
 {
-    return QStringLiteral("Measuring circuit A1 : ") + lookupCode(data, 0, codes)
-        + QStringLiteral(" - Measuring circuit A2 : ") + lookupCode(data, 2, codes)
-        + QStringLiteral(" - Measuring circuit B1 : ") + lookupCode(data, 4, codes)
-        + QStringLiteral(" - Measuring circuit B2 : ") + lookupCode(data, 6, codes);
+    // One code every second character, in circuit order.
+    QStringList parts;
+    for (int c = 0; c < Circuits::count; ++c)
+        parts << QStringLiteral("Measuring circuit ") + QLatin1String(Circuits::names[c]) + QStringLiteral(" : ")
+                + lookupCode(data, 2 * c, codes);
+    return parts.join(QStringLiteral(" - "));
 }
 
 } // namespace
@@ -63,12 +69,14 @@ QString pressure(const QString &data)
     const QString status = data.left(1);
     if (status == QLatin1String("0"))
         return data.mid(2);
+    // Codes 1 to 5 are the state words, in their order; any other has no text.
+    using namespace StateWords;
     return lookupCode(status, 0,
-                      {{"1", "Underrange"},
-                       {"2", "Overrange"},
-                       {"3", "Measuring circuit error"},
-                       {"4", "Measuring circuit switched off"},
-                       {"5", "No hardware"}});
+                      {{"1", texts[Underrange]},
+                       {"2", texts[Overrange]},
+                       {"3", texts[CircuitError]},
+                       {"4", texts[SwitchedOff]},
+                       {"5", texts[NoHardware]}});
 }
 
 QString programNumber(const QString &data)

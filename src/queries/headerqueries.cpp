@@ -3,26 +3,32 @@
 
 #include <cstring>
 
+#include "datafileformat.h"
 #include "decoders.h"
 
 namespace HeaderQueries {
 
+static_assert(count == DataFileFormat::parameterCount, "one query per header line");
+
+// The labels are the data file's, line by line: "Programm number" for PNR, ...
+constexpr const char *const *label = DataFileFormat::parameterLabels;
+
 const HeaderQuery all[count] = {
-    {"Programm number", "PNR", Decode::programNumber},
-    {"Code lock", "COD", Decode::codeLock},
-    {"Error Status", "ERR", Decode::errorStatus},
-    {"Display Unit", "UNI", Decode::displayUnit},
-    {"Underrange control", "PUC", Decode::underrangeControl},
-    {"Set Point 1", "SP1", Decode::setPoint},
-    {"Set Point 2", "SP2", Decode::setPoint},
-    {"Set Point 3", "SP3", Decode::setPoint},
-    {"Set Point 4", "SP4", Decode::setPoint},
-    {"Set Point A", "SPA", Decode::setPoint},
-    {"Set Point B", "SPB", Decode::setPoint},
-    {"Switching function status", "SPS", Decode::switchingFunctionStatus},
-    {"Sensor On/Off", "SEN", Decode::sensorOnOff},
-    {"Filter Time", "FIL", Decode::filterTime},
-    {"Slot ID's", "TID", Decode::slotIdentification},
+    {label[0], "PNR", Decode::programNumber},
+    {label[1], "COD", Decode::codeLock},
+    {label[2], "ERR", Decode::errorStatus},
+    {label[3], "UNI", Decode::displayUnit},
+    {label[4], "PUC", Decode::underrangeControl},
+    {label[5], "SP1", Decode::setPoint},
+    {label[6], "SP2", Decode::setPoint},
+    {label[7], "SP3", Decode::setPoint},
+    {label[8], "SP4", Decode::setPoint},
+    {label[9], "SPA", Decode::setPoint},
+    {label[10], "SPB", Decode::setPoint},
+    {label[11], "SPS", Decode::switchingFunctionStatus},
+    {label[12], "SEN", Decode::sensorOnOff},
+    {label[13], "FIL", Decode::filterTime},
+    {label[14], "TID", Decode::slotIdentification},
 };
 
 const HeaderQuery *byMnemonic(const char *mnemonic)
@@ -36,7 +42,7 @@ const HeaderQuery *byMnemonic(const char *mnemonic)
 
 QString decoded(const QString &data, QString (*decode)(const QString &))
 {
-    return data == QLatin1String("-1") ? data : decode(data);
+    return DisplayText::isFailed(data) ? data : decode(data);
 }
 
 } // namespace HeaderQueries

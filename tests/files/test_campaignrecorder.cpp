@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include "campaignrecorder.h"
-#include "datafiles.h"
+#include "datafileformat.h"
 #include "scopedtmpfs.h"
 
 namespace {
 
 const QDateTime t0{QDate(2009, 6, 15), QTime(14, 3, 27)};
-const QString fileName = DataFiles::dataFileName(t0);
-const QString currentName = DataFiles::currentValuesFileName;
+const QString fileName = DataFileFormat::dataFileName(t0);
+const QString currentName = DataFileFormat::currentValuesFileName;
 const QString impossible = "Enregistrement impossible : ./" + fileName;
 const QString restored = QString::fromUtf8("Enregistrement r\xc3\xa9tabli : ./") + fileName;
 
@@ -55,8 +55,8 @@ struct Campaign
 
     explicit Campaign(const QString &padding = QString())
     {
-        header << DataFiles::startLabel() + " : " + start.toString("dd/MM/yyyy - HH:mm:ss") + padding;
-        for (const QString &label : DataFiles::parameterLabels())
+        header << DataFileFormat::startLabel() + " : " + start.toString("dd/MM/yyyy - HH:mm:ss") + padding;
+        for (const QString &label : DataFileFormat::parameterLabelList())
             header << label + " : " + QString::number(label.size());
     }
     void addHeader(CampaignRecorder &r, int from, int to) const
@@ -68,12 +68,12 @@ struct Campaign
     void read(CampaignRecorder &r, int i)
     {
         r.addReading(start.addSecs(5 * i), 5 * i, pressures(i));
-        lines << DataFiles::dataLine(start.addSecs(5 * i), 5 * i, pressures(i));
+        lines << DataFileFormat::dataLine(start.addSecs(5 * i), 5 * i, pressures(i));
     }
     QByteArray file(int firstReading = 0) const
     {
         QByteArray out;
-        for (const QString &line : header + QStringList{"", "", DataFiles::columnHeader()}
+        for (const QString &line : header + QStringList{"", "", DataFileFormat::columnHeader()}
                  + lines.mid(firstReading))
             out += (line + '\n').toLocal8Bit();
         return out;
@@ -81,7 +81,7 @@ struct Campaign
     QByteArray current() const
     {
         const int i = lines.size() - 1;
-        return DataFiles::currentValues(start.addSecs(5 * i), pressures(i)).toLocal8Bit();
+        return DataFileFormat::currentValues(start.addSecs(5 * i), pressures(i)).toLocal8Bit();
     }
 };
 
@@ -305,8 +305,8 @@ void TestCampaignRecorder::newCampaignWhileBacklogWaits()
 
     Campaign second;
     second.start = t0.addSecs(60);
-    second.header[0] = DataFiles::startLabel() + " : " + second.start.toString("dd/MM/yyyy - HH:mm:ss");
-    const QString secondName = DataFiles::dataFileName(second.start);
+    second.header[0] = DataFileFormat::startLabel() + " : " + second.start.toString("dd/MM/yyyy - HH:mm:ss");
+    const QString secondName = DataFileFormat::dataFileName(second.start);
     r.begin(secondName);
     QCOMPARE(r.dataFileName(), secondName);
     second.addHeader(r, 0, 16);
@@ -342,7 +342,7 @@ void TestCampaignRecorder::newCampaignTellsEndOfOpenEpisode()
     QCOMPARE(events.size(), 1);
 
     QVERIFY(QDir().mkdir("data"));
-    const QString secondName = DataFiles::dataFileName(t0.addSecs(60));
+    const QString secondName = DataFileFormat::dataFileName(t0.addSecs(60));
     r.begin(secondName);
     r.addHeaderLine("Date et heure");
     QCOMPARE(bytes(fileName), first.file(3));
@@ -365,7 +365,7 @@ void TestCampaignRecorder::cutShortStartLeavesNothing_data()
 void TestCampaignRecorder::cutShortStartLeavesNothing()
 {
     QFETCH(bool, programEnds);
-    const QString secondName = DataFiles::dataFileName(t0.addSecs(60));
+    const QString secondName = DataFileFormat::dataFileName(t0.addSecs(60));
     {
         CampaignRecorder r;
         Campaign c;
@@ -391,7 +391,7 @@ void TestCampaignRecorder::cutShortStartLeavesNothing()
 // recorder is writing and files that are not drafts stay.
 void TestCampaignRecorder::staleDraftsRemovedOwnKept()
 {
-    const QString killed = DataFiles::dataFileName(t0.addSecs(-1));
+    const QString killed = DataFileFormat::dataFileName(t0.addSecs(-1));
     const QStringList others{"data_TPG300_current.txt.AbCdEf", QFileInfo(killed).fileName(), "notes.txt.AbCdEf",
                              QFileInfo(killed).fileName() + ".AbCdE"};
     for (const QString &name : QStringList{QFileInfo(killed).fileName() + ".KilLed"} + others) {
@@ -427,7 +427,7 @@ void TestCampaignRecorder::sameSecondStartTakesNextSecond()
     QVERIFY(QDir().mkdir("data"));
     QVERIFY(r.flush());
     // The next second too is taken, by a file of an earlier run.
-    QFile other(DataFiles::dataFileName(t0.addSecs(1)));
+    QFile other(DataFileFormat::dataFileName(t0.addSecs(1)));
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.close();
     QCOMPARE(r.freeStart(t0), t0.addSecs(2));
@@ -493,7 +493,7 @@ void TestCampaignRecorder::fullDisk()
     int readingsBefore = 0;
     if (headerBefore == 16) {
         readingsBefore = 2;
-        probe.lines << DataFiles::dataLine(t0, 0, pressures(0)) << DataFiles::dataLine(t0.addSecs(5), 5, pressures(1));
+        probe.lines << DataFileFormat::dataLine(t0, 0, pressures(0)) << DataFileFormat::dataLine(t0.addSecs(5), 5, pressures(1));
         before = probe.file();
     }
     Campaign c(QString(4086 - before.size(), 'p'));

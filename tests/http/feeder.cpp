@@ -5,6 +5,7 @@
 // as they would with the logger's own.
 //   tpg300-http-feeder --http ADDRESS:PORT --dir DIR [--interval MS]
 
+#include "datafileformat.h"
 #include "httpendpoint.h"
 
 #include <QCommandLineParser>
@@ -71,8 +72,7 @@ int main(int argc, char **argv)
         QFile file(path);
         if (!file.open(QIODevice::Append | QIODevice::Text))
             qFatal("cannot write %s", qPrintable(path));
-        QTextStream(&file) << r.moment.toString("dd/MM/yyyy HH:mm:ss") << '\t' << r.elapsedSeconds << '\t'
-                           << r.pressures.join('\t') << '\n';
+        QTextStream(&file) << DataFileFormat::dataLine(r.moment, r.elapsedSeconds, r.pressures) << '\n';
         file.close();
         status.cycleCount = cycle;
         status.lineUp = r.pressures.at(2) != "-1";

@@ -2,7 +2,8 @@
 #ifndef DATAFIXTURE_H
 #define DATAFIXTURE_H
 
-// Data file contents written the way the logger writes them, for the tests.
+// Data file contents written the way the logger writes them, for the tests:
+// the lines come from the logger's own format.
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -10,39 +11,40 @@
 
 #include <cmath>
 
+#include "datafileformat.h"
+
 namespace Fixture {
 
 inline QByteArray header(const QDateTime &start, const QByteArray &unit = "mbar")
 {
-    QByteArray text = "Date et heure de d\xc3\xa9part : " + start.toString("dd/MM/yyyy - HH:mm:ss").toLatin1() + "\n";
-    text += "Programm number : 304120-C\n"
-            "Code lock : 0\n"
-            "Error Status : No error\n"
-            "Display Unit : " + unit + "\n"
-            "Underrange control : Off\n"
-            "Set Point 1 : lower threshold : 1.0E-05 - upper threshold : 2.0E-05 - Switching function assignment : 1\n"
-            "Set Point 2 : -1\n"
-            "Set Point 3 : lower threshold : 1.0E-03 - upper threshold : 2.0E-03 - Switching function assignment : 3\n"
-            "Set Point 4 : lower threshold : 1.0E+02 - upper threshold : 2.0E+02 - Switching function assignment : 4\n"
-            "Set Point A : lower threshold : 1.0E-06 - upper threshold : 2.0E-06 - Switching function assignment : 1\n"
-            "Set Point B : lower threshold : 1.0E-01 - upper threshold : 5.0E-01 - Switching function assignment : 3\n"
-            "Switching function status : Switching function 1 : off - Switching function 2 : on - Switching function 3 : off"
-            " - Switching function 4 : off - Switching function A : on - Switching function B : on\n"
-            "Sensor On/Off : Measuring circuit A1 : automatic - Measuring circuit A2 : on - Measuring circuit B1 : off"
-            " - Measuring circuit B2 : no measuring channel\n"
-            "Filter Time : Measuring circuit A1 : fast - Measuring circuit A2 : medium - Measuring circuit B1 : slow"
-            " - Measuring circuit B2 : \n"
-            "Slot ID's : PIR-2CH,CC-2CH,IF-RS232\n"
-            "\n\n"
-            "Date et heure de la mesure\tTemps \xc3\xa9" "coul\xc3\xa9 (s)\tPressure measuring circuit A1\t"
-            "Pressure measuring circuit A2\tPressure measuring circuit B1\tPressure measuring circuit B2\n";
-    return text;
+    // The controller's answers, in the order of the header's labels; a failed
+    // one ("-1") and one with an empty last part among them.
+    const QStringList values{
+        "304120-C", "0", "No error", QString::fromLatin1(unit), "Off",
+        "lower threshold : 1.0E-05 - upper threshold : 2.0E-05 - Switching function assignment : 1",
+        DisplayText::failedText(),
+        "lower threshold : 1.0E-03 - upper threshold : 2.0E-03 - Switching function assignment : 3",
+        "lower threshold : 1.0E+02 - upper threshold : 2.0E+02 - Switching function assignment : 4",
+        "lower threshold : 1.0E-06 - upper threshold : 2.0E-06 - Switching function assignment : 1",
+        "lower threshold : 1.0E-01 - upper threshold : 5.0E-01 - Switching function assignment : 3",
+        "Switching function 1 : off - Switching function 2 : on - Switching function 3 : off"
+        " - Switching function 4 : off - Switching function A : on - Switching function B : on",
+        "Measuring circuit A1 : automatic - Measuring circuit A2 : on - Measuring circuit B1 : off"
+        " - Measuring circuit B2 : no measuring channel",
+        "Measuring circuit A1 : fast - Measuring circuit A2 : medium - Measuring circuit B1 : slow"
+        " - Measuring circuit B2 : ",
+        "PIR-2CH,CC-2CH,IF-RS232"};
+    QStringList lines{DataFileFormat::startLine(start)};
+    for (int i = 0; i < DataFileFormat::parameterCount; ++i)
+        lines << DataFileFormat::headerLine(QLatin1String(DataFileFormat::parameterLabels[i]), values.value(i));
+    lines << DataFileFormat::headerEnd();
+    // UTF-8, as the logger writes on these systems.
+    return lines.join('\n').toUtf8() + '\n';
 }
 
 inline QByteArray dataLine(const QDateTime &at, qint64 elapsed, const QStringList &pressures)
 {
-    return at.toString("dd/MM/yyyy HH:mm:ss").toLatin1() + '\t' + QByteArray::number(elapsed) + '\t'
-        + pressures.join('\t').toLatin1() + '\n';
+    return DataFileFormat::dataLine(at, elapsed, pressures).toUtf8() + '\n';
 }
 
 inline QDateTime start()

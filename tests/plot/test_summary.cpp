@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "curvesampler.h"
+#include "datafileformat.h"
 #include "datafileparser.h"
 #include "pressurecolumn.h"
 
@@ -154,14 +155,15 @@ private slots:
         const int n = 300000;
         const std::vector<float> values = randomValues(random, n);
         // Readings 5 s apart, as a file gives them.
-        QByteArray bytes = "Date et heure de d\xc3\xa9part : 15/06/2009 - 14:03:27\n";
+        const QDateTime campaignStart(QDate(2009, 6, 15), QTime(14, 3, 27));
+        QByteArray bytes = DataFileFormat::startLine(campaignStart).toUtf8() + '\n';
         DataFileParser parser;
         {
             QByteArray lines;
             for (int i = 0; i < n; ++i) {
-                const QByteArray text = std::isnan(values[i]) ? QByteArray(i % 2 ? "-1" : "Underrange")
-                                                              : QByteArray::number(double(values[i]), 'g', 9);
-                lines += "15/06/2009 14:03:27\t" + QByteArray::number(5 * i) + '\t' + text + "\t1\t1\t1\n";
+                const QString text = std::isnan(values[i]) ? QString(i % 2 ? "-1" : "Underrange")
+                                                           : QString::number(double(values[i]), 'g', 9);
+                lines += DataFileFormat::dataLine(campaignStart, 5 * i, {text, "1", "1", "1"}).toLatin1() + '\n';
             }
             parser.feed(bytes + lines);
         }

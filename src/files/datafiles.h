@@ -2,31 +2,15 @@
 #ifndef DATAFILES_H
 #define DATAFILES_H
 
-#include <QDateTime>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 #include <QTextStream>
 
-// The two files a campaign writes under the relative "data" directory: the
-// campaign's data file (a header, then one tab-separated line per measurement)
-// and the current-values file, which always holds the latest measurement.
-// Widget-free. The writers say whether the write went through; keeping what
-// could not be written is the campaign recorder's business.
+// Writing the two files a campaign keeps under the relative "data"
+// directory; their text is DataFileFormat's. Widget-free. The writers say
+// whether the write went through; keeping what could not be written is the
+// campaign recorder's business.
 namespace DataFiles {
-
-extern const char currentValuesFileName[]; // "data/data_TPG300_current.txt"
-
-QString dataFileName(const QDateTime &start);
-// The labels of header lines 2 to 16, in order ("Programm number", ...).
-QStringList parameterLabels();
-QString startLabel();   // header line 1's label
-// The start instant as header line 1 writes it ("dd/MM/yyyy - HH:mm:ss"); the
-// window's current date-time field and the Monitor's events use it too.
-QString displayStamp(const QDateTime &t);
-QString columnHeader(); // line 19
-QString dataLine(const QDateTime &measured, qint64 elapsedSeconds, const QStringList &pressures);
-QString currentValues(const QDateTime &measured, const QStringList &pressures);
 
 // One data file opened for appending: each line is written whole or not at
 // all (a line the disk takes only in part is cut off again), so the file never

@@ -7,8 +7,11 @@
 #include <QStringList>
 #include <optional>
 
-// What the campaign engine tells its listeners (the window, the daemon, the
-// HTTP endpoint, the alarms). Plain values, no widget, no port.
+#include "vocabulary.h"
+
+// The reading and the campaign's status: the plain values the campaign engine
+// hands to its listeners (the window, the daemon, the HTTP endpoint, the
+// alarms), which need nothing of the engine to read them. No widget, no port.
 
 // One measurement of the four circuits, exactly as the data file holds it.
 struct Reading {
@@ -44,8 +47,8 @@ PressureState state(const QString &text);
 std::optional<double> value(const QString &text);
 // "ok", "underrange", "overrange", "sensor_error", "sensor_off", "no_hardware", "no_answer".
 const char *stateName(PressureState state);
-// The circuits' names in data-file order.
-extern const char *const circuitNames[4]; // "A1", "A2", "B1", "B2"
+// The circuits' names in data-file order: "A1", "A2", "B1", "B2".
+inline constexpr const auto &circuitNames = Circuits::names;
 
 } // namespace Pressure
 

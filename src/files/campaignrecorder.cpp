@@ -8,12 +8,13 @@
 
 #include <algorithm>
 
+#include "datafileformat.h"
 #include "datafiles.h"
 #include "textfile.h"
 
 CampaignRecorder::CampaignRecorder(QObject *parent)
     : QObject(parent)
-    , currentValuesFile(QLatin1String(DataFiles::currentValuesFileName))
+    , currentValuesFile(QLatin1String(DataFileFormat::currentValuesFileName))
 {
 }
 
@@ -72,7 +73,7 @@ QDateTime CampaignRecorder::freeStart(const QDateTime &wanted) const
         return std::any_of(journals.begin(), journals.end(), [&](const Journal &j) { return j.fileName == name; });
     };
     QDateTime start = wanted;
-    while (taken(DataFiles::dataFileName(start)))
+    while (taken(DataFileFormat::dataFileName(start)))
         start = start.addSecs(1);
     return start;
 }
@@ -110,13 +111,13 @@ void CampaignRecorder::addReading(const QDateTime &measured, qint64 elapsedSecon
         return;
     Journal &journal = journals.back();
     if (!journal.headerClosed) {
-        journal.header << QString() << QString() << DataFiles::columnHeader();
+        journal.header << DataFileFormat::headerEnd();
         journal.headerClosed = true;
     }
-    journal.lines.push_back(DataFiles::dataLine(measured, elapsedSeconds, pressures));
+    journal.lines.push_back(DataFileFormat::dataLine(measured, elapsedSeconds, pressures));
     ++pendingCount;
     // Only the latest reading is worth writing to the current-values file.
-    pendingCurrentValues = DataFiles::currentValues(measured, pressures);
+    pendingCurrentValues = DataFileFormat::currentValues(measured, pressures);
     flush();
     // Bounded only after trying, so that nothing is dropped that could be written.
     while (pendingCount > limit)

@@ -5,29 +5,21 @@
 
 namespace Pressure {
 
-const char *const circuitNames[4] = {"A1", "A2", "B1", "B2"};
-
 PressureState state(const QString &text)
 {
-    // The texts the pressure decoding gives for the controller's status codes.
-    static const struct {
-        const char *text;
-        PressureState state;
-    } words[] = {{"Underrange", PressureState::Underrange},
-                 {"Overrange", PressureState::Overrange},
-                 {"Measuring circuit error", PressureState::SensorError},
-                 {"Measuring circuit switched off", PressureState::SensorOff},
-                 {"No hardware", PressureState::NoHardware}};
-    for (const auto &w : words) {
-        if (text == QLatin1String(w.text))
-            return w.state;
-    }
+    // In the order of the state words.
+    static constexpr PressureState ofWord[StateWords::count] = {
+        PressureState::Underrange, PressureState::Overrange, PressureState::SensorError,
+        PressureState::SensorOff, PressureState::NoHardware};
+    const int word = StateWords::find(QStringView(text));
+    if (word >= 0)
+        return ofWord[word];
     return value(text) ? PressureState::Ok : PressureState::NoAnswer;
 }
 
 std::optional<double> value(const QString &text)
 {
-    if (text == QLatin1String("-1"))
+    if (DisplayText::isFailed(text))
         return std::nullopt;
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
