@@ -14,6 +14,7 @@
 #include "csvexport.h"
 #include "datafilelist.h"
 #include "helptext.h"
+#include "openmetricsexport.h"
 #include "plotexport.h"
 #include "plotwindow.h"
 
@@ -36,9 +37,19 @@ struct Options
                                           "pressions, état de chaque circuit), sans fenêtre."),
                            QStringLiteral("mesures.csv")};
 
+    QCommandLineOption openmetrics{QStringLiteral("openmetrics"),
+                                   QStringLiteral("Enregistre les mesures en OpenMetrics avec leur heure, pour "
+                                                  "l'historique de Prometheus (promtool tsdb create-blocks-from "
+                                                  "openmetrics), sans fenêtre."),
+                                   QStringLiteral("historique.om")};
+    QCommandLineOption controller{QStringLiteral("controller"),
+                                  QStringLiteral("Avec --openmetrics : le label controller des séries, celui que "
+                                                 "Prometheus donne au logger de ce contrôleur."),
+                                  QStringLiteral("NOM")};
+
     Options()
     {
-        parser.addOptions({help, version, png, svg, size, csv});
+        parser.addOptions({help, version, png, svg, size, csv, openmetrics, controller});
     }
 
     QString helpText() const
@@ -50,7 +61,7 @@ struct Options
                            "Sans argument : les fichiers de ./data, sinon ceux du logger lancé depuis le\n"
                            "menu ($TPG300_DIR/data, sinon tpg300/data dans le dossier Documents), sinon une\n"
                            "fenêtre de choix."),
-            {help, version, png, svg, size, csv},
+            {help, version, png, svg, size, csv, openmetrics, controller},
             {{QStringLiteral("fichier|dossier"),
               QStringLiteral("Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent.")}});
     }
@@ -116,7 +127,8 @@ int main(int argc, char *argv[])
         Options probe;
         parsed = probe.parser.parse(arguments);
         quick = !parsed || probe.parser.isSet(probe.help) || probe.parser.isSet(probe.version)
-            || (probe.parser.isSet(probe.csv) && !probe.parser.isSet(probe.png) && !probe.parser.isSet(probe.svg));
+            || ((probe.parser.isSet(probe.csv) || probe.parser.isSet(probe.openmetrics)) && !probe.parser.isSet(probe.png)
+                && !probe.parser.isSet(probe.svg));
         headless = probe.parser.isSet(probe.png) || probe.parser.isSet(probe.svg);
     }
     if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -148,11 +160,17 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (parser.isSet(options.controller) && !parser.isSet(options.openmetrics)) {
+        complain(QStringLiteral("--controller ne sert qu'avec --openmetrics"));
+        return 2;
+    }
+
     QStringList problems;
     QStringList files = dataFiles(parser.positionalArguments(), &problems);
     for (const QString &problem : std::as_const(problems))
         complain(problem);
-    const bool exporting = parser.isSet(options.png) || parser.isSet(options.svg) || parser.isSet(options.csv);
+    const bool exporting = parser.isSet(options.png) || parser.isSet(options.svg) || parser.isSet(options.csv)
+        || parser.isSet(options.openmetrics);
     if (files.isEmpty() && (exporting || !parser.positionalArguments().isEmpty())) {
         if (problems.isEmpty())
             complain(QStringLiteral("aucun fichier de données (ni ./data, ni $TPG300_DIR/data, ni Documents/tpg300/data)"));
@@ -162,6 +180,12 @@ int main(int argc, char *argv[])
     if (exporting) {
         QString error;
         if (parser.isSet(options.csv) && !CsvExport::write(files, parser.value(options.csv), &error)) {
+            complain(error);
+            return 1;
+        }
+        if (parser.isSet(options.openmetrics)
+            && !OpenMetricsExport::write(files, parser.value(options.openmetrics), parser.value(options.controller),
+                                         &error)) {
             complain(error);
             return 1;
         }

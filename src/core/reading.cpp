@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reading.h"
 
+#include "metricfamilies.h"
+
 #include <cmath>
 
 namespace Pressure {
@@ -30,16 +32,18 @@ std::optional<double> value(const QString &text)
 
 const char *stateName(PressureState state)
 {
-    switch (state) {
-    case PressureState::Ok: return "ok";
-    case PressureState::Underrange: return "underrange";
-    case PressureState::Overrange: return "overrange";
-    case PressureState::SensorError: return "sensor_error";
-    case PressureState::SensorOff: return "sensor_off";
-    case PressureState::NoHardware: return "no_hardware";
-    case PressureState::NoAnswer: return "no_answer";
-    }
-    return "no_answer";
+    // One list of the names for /metrics and the plot's history export.
+    using Name = MetricFamilies::CircuitState;
+    static_assert(int(PressureState::Ok) == int(Name::Ok) && int(PressureState::Underrange) == int(Name::Underrange)
+                  && int(PressureState::Overrange) == int(Name::Overrange)
+                  && int(PressureState::SensorError) == int(Name::SensorError)
+                  && int(PressureState::SensorOff) == int(Name::SensorOff)
+                  && int(PressureState::NoHardware) == int(Name::NoHardware)
+                  && int(PressureState::NoAnswer) == int(Name::NoAnswer)
+                  && int(Name::NoAnswer) + 1 == MetricFamilies::circuitStateCount);
+    const int i = int(state);
+    return MetricFamilies::circuitStateNames[i >= 0 && i < MetricFamilies::circuitStateCount
+                                                 ? i : int(Name::NoAnswer)];
 }
 
 } // namespace Pressure

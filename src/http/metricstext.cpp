@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "metricstext.h"
 
+#include "metricfamilies.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,7 +64,7 @@ QByteArray seconds(const QDateTime &t)
 
 QByteArray circuitLabel(int i)
 {
-    return QByteArray("circuit=\"") + Pressure::circuitNames[i] + '"';
+    return QByteArray(MetricFamilies::circuitLabel) + "=\"" + Pressure::circuitNames[i] + '"';
 }
 
 QString pressureText(const EndpointState &state, int i)
@@ -88,27 +90,25 @@ QByteArray metrics(const EndpointState &state)
     QByteArray out;
     out.reserve(4096);
 
-    family(out, "tpg300_pressure", "gauge",
-           "Pressure of the measuring circuit at the latest reading, in the controller's display unit "
-           "(label unit: mbar, Torr or Pa). No sample before the first reading nor while the circuit has "
-           "no value (see tpg300_circuit_state).");
+    using MetricFamilies::pressure;
+    family(out, pressure.name, pressure.type, pressure.help);
     if (state.latest) {
         const QByteArray unit = labelValue(s.displayUnit);
         for (int i = 0; i < 4; ++i) {
             if (const auto v = Pressure::value(pressureText(state, i)))
-                sample(out, "tpg300_pressure", circuitLabel(i) + ",unit=\"" + unit + '"', number(*v));
+                sample(out, pressure.name, circuitLabel(i) + ',' + MetricFamilies::unitLabel + "=\"" + unit + '"',
+                       number(*v));
         }
     }
 
-    family(out, "tpg300_circuit_state", "gauge",
-           "State of the measuring circuit at the latest reading: 1 for its state (label state), 0 for the six others. "
-           "No sample before the first reading.");
+    using MetricFamilies::circuitState;
+    family(out, circuitState.name, circuitState.type, circuitState.help);
     if (state.latest) {
         for (int i = 0; i < 4; ++i) {
             const PressureState current = Pressure::state(pressureText(state, i));
             for (const PressureState st : allStates) {
-                sample(out, "tpg300_circuit_state",
-                       circuitLabel(i) + ",state=\"" + Pressure::stateName(st) + '"',
+                sample(out, circuitState.name,
+                       circuitLabel(i) + ',' + MetricFamilies::stateLabel + "=\"" + Pressure::stateName(st) + '"',
                        st == current ? "1" : "0");
             }
         }
