@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alarmmonitor.h"
 
+#include <QCoreApplication>
+
 AlarmMonitor::AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent) : QObject(parent)
 {
     setRules(rules);
@@ -22,7 +24,7 @@ void AlarmMonitor::setRules(const QList<AlarmRule> &rules)
         c.noValueSeconds = noValueSeconds[i];
         c.pressure.since.reset();
         c.noValue.since.reset();
-        const QString ended = QStringLiteral("Fin d'alarme %1 : règle retirée").arg(QLatin1String(Pressure::circuitNames[i]));
+        const QString ended = QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : règle retirée").arg(QLatin1String(Pressure::circuitNames[i]));
         Reading last;
         last.moment = lastMoment_;
         if (!c.limit && c.pressure.active)
@@ -47,8 +49,11 @@ void AlarmMonitor::startCampaign(const QString &displayUnit)
                 continue;
             // "Alarme A1 : ..." becomes "Alarme A1 toujours en cours depuis <moment> : ...".
             QString text = alarm->raised.text;
-            const qsizetype colon = text.indexOf(QLatin1String(" : "));
-            text.insert(colon, QStringLiteral(" toujours en cours depuis %1")
+            // French puts a space before the colon, English does not.
+            qsizetype colon = text.indexOf(QLatin1Char(':'));
+            if (colon > 0 && text.at(colon - 1) == QLatin1Char(' '))
+                --colon;
+            text.insert(colon, QCoreApplication::translate("AlarmMonitor", " toujours en cours depuis %1")
                                    .arg(alarm->raised.moment.toString(QStringLiteral("dd/MM/yyyy - HH:mm:ss"))));
             emit reported(text);
         }
@@ -72,7 +77,7 @@ void AlarmMonitor::setDisplayUnit(const QString &unit)
             suspended << QString::fromLatin1(Pressure::circuitNames[i]);
     }
     if (!suspended.isEmpty()) {
-        emit reported(QStringLiteral("Alarmes : unité d'affichage « %1 » inconnue, seuils suspendus : %2")
+        emit reported(QCoreApplication::translate("AlarmMonitor", "Alarmes : unité d'affichage « %1 » inconnue, seuils suspendus : %2")
                           .arg(unit, suspended.join(QStringLiteral(", "))));
     }
 }
@@ -129,14 +134,14 @@ void AlarmMonitor::checkNoValue(int i, const Reading &reading, const QString &te
         c.noValue.since.reset();
         if (c.noValue.active) {
             change(i, c.noValue, AlarmKind::NoValue, false, reading, text,
-                   QStringLiteral("Fin d'alarme %1 : valeur revenue (%2)").arg(name, text));
+                   QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : valeur revenue (%2)").arg(name, text));
         }
         return;
     }
     if (!c.noValue.active && waited(c.noValue, reading.moment, *c.noValueSeconds)) {
-        const QString shown = text.isEmpty() ? QStringLiteral("réponse vide") : text;
+        const QString shown = text.isEmpty() ? QCoreApplication::translate("AlarmMonitor", "réponse vide") : text;
         change(i, c.noValue, AlarmKind::NoValue, true, reading, text,
-               QStringLiteral("Alarme %1 : pas de valeur (%2)").arg(name, shown));
+               QCoreApplication::translate("AlarmMonitor", "Alarme %1 : pas de valeur (%2)").arg(name, shown));
     }
 }
 
@@ -151,7 +156,7 @@ void AlarmMonitor::checkPressure(int i, const Reading &reading, const QString &t
     if (c.pressure.active) {
         if (*value < limit.clearLevel) {
             change(i, c.pressure, AlarmKind::Pressure, false, reading, text,
-                   QStringLiteral("Fin d'alarme %1 : %2").arg(name, text));
+                   QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : %2").arg(name, text));
         }
         return;
     }
@@ -161,7 +166,7 @@ void AlarmMonitor::checkPressure(int i, const Reading &reading, const QString &t
     }
     if (waited(c.pressure, reading.moment, limit.delaySeconds)) {
         change(i, c.pressure, AlarmKind::Pressure, true, reading, text,
-               QStringLiteral("Alarme %1 : %2 > %3").arg(name, text, AlarmRules::formatPressure(limit.threshold)));
+               QCoreApplication::translate("AlarmMonitor", "Alarme %1 : %2 > %3").arg(name, text, AlarmRules::formatPressure(limit.threshold)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "httpconfig.h"
 #include "metricstext.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrlQuery>
 
@@ -32,10 +33,10 @@ const PageFiles &page()
 QString bindReason(const QTcpServer &server)
 {
     switch (server.serverError()) {
-    case QAbstractSocket::AddressInUseError: return QStringLiteral("adresse déjà utilisée");
-    case QAbstractSocket::SocketAccessError: return QStringLiteral("accès refusé");
+    case QAbstractSocket::AddressInUseError: return QCoreApplication::translate("HttpEndpoint", "adresse déjà utilisée");
+    case QAbstractSocket::SocketAccessError: return QCoreApplication::translate("HttpEndpoint", "accès refusé");
     case QAbstractSocket::SocketAddressNotAvailableError:
-        return QStringLiteral("adresse absente de cette machine");
+        return QCoreApplication::translate("HttpEndpoint", "adresse absente de cette machine");
     default: return server.errorString();
     }
 }
@@ -53,7 +54,7 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     QString why;
     if (!parseHttpAddress(addressPort, &address, &why)) {
         close();
-        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, why);
+        *error = QCoreApplication::translate("HttpEndpoint", "Serveur HTTP impossible : %1 (%2)").arg(shown, why);
         return false;
     }
     // Already there: the socket stays, and so do the clients on it.
@@ -64,7 +65,7 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     close();
     auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
     if (!tcpServer->listen(address.address, address.port)) {
-        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
+        *error = QCoreApplication::translate("HttpEndpoint", "Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
         return false;
     }
     server = std::make_unique<RequestServer>(
