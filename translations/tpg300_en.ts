@@ -290,6 +290,125 @@ Arguments:
     </message>
 </context>
 <context>
+    <name>LivePage</name>
+    <message>
+        <source>lang="fr"</source>
+        <translation>lang="en"</translation>
+    </message>
+    <message>
+        <source>"fr-FR"</source>
+        <translation>"en-GB"</translation>
+    </message>
+    <message>
+        <source>Enregistreur TPG 300</source>
+        <translation>TPG 300 logger</translation>
+    </message>
+    <message>
+        <source>Connexion au programme…</source>
+        <translation>Connecting to the program…</translation>
+    </message>
+    <message>
+        <source>&gt;ALARME&lt;</source>
+        <translation>&gt;ALARM&lt;</translation>
+    </message>
+    <message>
+        <source>Dernière mesure : </source>
+        <translation>Latest measurement: </translation>
+    </message>
+    <message>
+        <source>Temps écoulé : </source>
+        <translation>Elapsed time: </translation>
+    </message>
+    <message>
+        <source> s · Cycles : </source>
+        <translation> s · Cycles: </translation>
+    </message>
+    <message>
+        <source> · Délai : </source>
+        <translation> · Delay: </translation>
+    </message>
+    <message>
+        <source>Fichier : </source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source> · Liaison : </source>
+        <translation> · Line: </translation>
+    </message>
+    <message>
+        <source>Dernières 24 heures </source>
+        <translation>Last 24 hours </translation>
+    </message>
+    <message>
+        <source>(échelle logarithmique, </source>
+        <translation>(logarithmic scale, </translation>
+    </message>
+    <message>
+        <source>Lecture seule · version </source>
+        <translation>Read only · version </translation>
+    </message>
+    <message>
+        <source>"mesure valide"</source>
+        <translation>"valid measurement"</translation>
+    </message>
+    <message>
+        <source>"sous la gamme"</source>
+        <translation>"below the range"</translation>
+    </message>
+    <message>
+        <source>"au-dessus de la gamme"</source>
+        <translation>"above the range"</translation>
+    </message>
+    <message>
+        <source>"erreur du circuit de mesure"</source>
+        <translation>"measuring circuit error"</translation>
+    </message>
+    <message>
+        <source>"circuit de mesure éteint"</source>
+        <translation>"measuring circuit switched off"</translation>
+    </message>
+    <message>
+        <source>"pas de matériel"</source>
+        <translation>"no hardware"</translation>
+    </message>
+    <message>
+        <source>"pas de réponse"</source>
+        <translation>"no answer"</translation>
+    </message>
+    <message>
+        <source>"(il y a "</source>
+        <translation>"(age "</translation>
+    </message>
+    <message>
+        <source>", en retard"</source>
+        <translation>", late"</translation>
+    </message>
+    <message>
+        <source>"établie"</source>
+        <translation>"up"</translation>
+    </message>
+    <message>
+        <source>"coupée"</source>
+        <translation>"down"</translation>
+    </message>
+    <message>
+        <source>"Campagne en cours depuis le "</source>
+        <translation>"Campaign running since "</translation>
+    </message>
+    <message>
+        <source>"Aucune campagne en cours"</source>
+        <translation>"No campaign running"</translation>
+    </message>
+    <message>
+        <source>"Programme injoignable : "</source>
+        <translation>"Program unreachable: "</translation>
+    </message>
+    <message>
+        <source>"Pas encore de mesure valide."</source>
+        <translation>"No valid measurement yet."</translation>
+    </message>
+</context>
+<context>
     <name>LogService</name>
     <message>
         <source>Enregistrement dans ./</source>

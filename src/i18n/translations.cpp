@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QTranslator>
 
 #include <algorithm>
@@ -88,6 +90,25 @@ QString Translations::chosenForAcceptLanguage(const QByteArray &header)
     for (const Entry &entry : std::as_const(entries))
         wanted.append(entry.language);
     return chosen(wanted);
+}
+
+QString Translations::translate(const QString &language, const char *context, const char *source)
+{
+    // One translator per language asked for, loaded once; requests are
+    // answered on the thread of the endpoint, which may not be the main one.
+    static QMutex mutex;
+    static QHash<QString, QTranslator *> loaded;
+    const QMutexLocker lock(&mutex);
+    auto found = loaded.find(language);
+    if (found == loaded.end()) {
+        auto *translator = new QTranslator;
+        if (!translator->load(qmPath(language))) {
+            delete translator;
+            translator = nullptr;
+        }
+        found = loaded.insert(language, translator);
+    }
+    return found.value() ? found.value()->translate(context, source) : QString();
 }
 
 QString Translations::install()

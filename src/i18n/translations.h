@@ -23,6 +23,10 @@ QString chosen(const QStringList &wanted);
 // The same choice from an HTTP Accept-Language header, weights honoured.
 QString chosenForAcceptLanguage(const QByteArray &header);
 
+// One text in the given language, whatever the locale: the translation, or
+// an empty text where there is none (no such language, no such text).
+QString translate(const QString &language, const char *context, const char *source);
+
 // Installs the translation the locale asks for into the running
 // application, and returns its language (empty: French, nothing installed).
 QString install();
