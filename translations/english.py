@@ -57,6 +57,7 @@ ENGLISH = {
         '==> Dossier data utilisé par un autre enregistreur': '==> Folder data in use by another logger',
         'Ouverture du port de communication': 'Opening the communication port',
         '==> Erreur de connexion': '==> Connection error',
+        'Date et heure de départ': 'Start date and time',
     },
     'CampaignRecorder': {
         'Enregistrement impossible : ': 'Cannot record: ',

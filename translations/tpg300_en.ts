@@ -163,6 +163,10 @@
         <source>==&gt; Erreur de connexion</source>
         <translation>==&gt; Connection error</translation>
     </message>
+    <message>
+        <source>Date et heure de départ</source>
+        <translation>Start date and time</translation>
+    </message>
 </context>
 <context>
     <name>CampaignRecorder</name>

@@ -301,7 +301,8 @@ void CampaignEngine::runStartSequence()
 
     const QString startText = DataFiles::displayStamp(t);
     recorder.begin(campaignFile);
-    emit monitorLine(DataFiles::startLabel() + monitorArrow + startText);
+    // The Monitor's label is translated, the file's is not.
+    emit monitorLine(QCoreApplication::translate("CampaignEngine", "Date et heure de départ") + monitorArrow + startText);
     recorder.addHeaderLine(DataFiles::startLabel() + fileColon + startText);
 
     bool answered = false;
