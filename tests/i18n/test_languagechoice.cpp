@@ -137,6 +137,9 @@ void TestLanguageChoice::helpInBothLanguages_data()
     QTest::newRow("tpg300-plot") << QString(TPG300_PLOT_PATH)
                                  << QByteArray("Utilisation : tpg300-plot [options] [fichier|dossier...]\n")
                                  << QByteArray("Usage: tpg300-plot [options] [file|folder...]\n");
+    QTest::newRow("tpg300-logger-launcher") << QString(TPG300_LAUNCHER_PATH)
+                                            << QByteArray("Utilisation : tpg300-logger-launcher [OPTION...]\nDémarre")
+                                            << QByteArray("Usage: tpg300-logger-launcher [OPTION...]\nStarts");
 }
 
 void TestLanguageChoice::helpInBothLanguages()
