@@ -2,7 +2,12 @@
 # Run by tpg300_man_page (cmake -P): the page of PROGRAM from its --help,
 # through help2man. Variables: PROGRAM NAME OUTPUT SECTION SUMMARY VERSION
 # INCLUDE LANGUAGE.
-set(environment env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen)
+# The French help under C; the English one under an English locale.
+set(help_locale C.UTF-8)
+if(LANGUAGE STREQUAL en)
+    set(help_locale en_US.UTF-8)
+endif()
+set(environment env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE LC_ALL=${help_locale} QT_QPA_PLATFORM=offscreen)
 execute_process(COMMAND ${environment} ${PROGRAM} --help
                 RESULT_VARIABLE status OUTPUT_VARIABLE help ERROR_QUIET TIMEOUT 20)
 
@@ -50,7 +55,7 @@ if(LANGUAGE STREQUAL fr)
 endif()
 # The manual's name, in the header, is set below: help2man would take a
 # non-ASCII one for Latin-1 too.
-set(options --no-info --locale=C.UTF-8 --section=${SECTION} "--version-string=${VERSION}"
+set(options --no-info --locale=${help_locale} --section=${SECTION} "--version-string=${VERSION}"
             --manual=TPG300-MANUAL --include=${OUTPUT}.include --output=${OUTPUT}.h2m)
 execute_process(COMMAND ${environment} help2man ${options} ${subject}
                 RESULT_VARIABLE status ERROR_VARIABLE errors TIMEOUT 60)

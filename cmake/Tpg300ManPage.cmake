@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# tpg300_man_page(PROGRAM SECTION <n> SUMMARY <text> [PAGE <file>] [INCLUDE <file>] [LANGUAGE fr])
+# tpg300_man_page(PROGRAM SECTION <n> SUMMARY <text> [PAGE <file>] [INCLUDE <file>] [LANGUAGE fr|en])
 #
 # A manual page for PROGRAM (a target of this project, or a script given by
 # its path), built with the project and installed, gzipped as Debian wants it,
@@ -14,6 +14,9 @@
 #   INCLUDE   help2man's --include: extra sections ([SEE ALSO], [FILES]...).
 #   LANGUAGE  fr: a --help with French headings ("Utilisation :", "Options :"),
 #             and a page with French headings and manual name.
+#             en: the English page beside the French one, made from the
+#             program's English --help (an English locale) and installed
+#             into share/man/en/man<n>/, which man reads under an en locale.
 set(TPG300_MAN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/Tpg300Help2Man.cmake)
 
 function(tpg300_man_page program)
@@ -22,7 +25,13 @@ function(tpg300_man_page program)
         message(FATAL_ERROR "tpg300_man_page(${program}): SECTION and SUMMARY are required")
     endif()
     get_filename_component(name ${program} NAME)
-    set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${M_SECTION})
+    set(subdir)
+    set(suffix)
+    if(M_LANGUAGE STREQUAL en)
+        set(subdir en/)
+        set(suffix -en)
+    endif()
+    set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${subdir}${name}.${M_SECTION})
     set(gz ${page}.gz)
     if(M_PAGE)
         string(TIMESTAMP TPG300_MAN_DATE "%Y-%m-%d")
@@ -55,6 +64,6 @@ function(tpg300_man_page program)
             DEPENDS ${depends} ${TPG300_MAN_SCRIPT}
             COMMENT "Manual page ${name}(${M_SECTION}) from ${name} --help" VERBATIM)
     endif()
-    add_custom_target(man-${name} ALL DEPENDS ${gz})
-    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${M_SECTION})
+    add_custom_target(man-${name}${suffix} ALL DEPENDS ${gz})
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/${subdir}man${M_SECTION})
 endfunction()

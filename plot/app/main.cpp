@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileDialog>
@@ -17,35 +18,36 @@
 #include "openmetricsexport.h"
 #include "plotexport.h"
 #include "plotwindow.h"
+#include "translations.h"
 
 namespace {
 
 struct Options
 {
     QCommandLineParser parser;
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Affiche cette aide et quitte.")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QCoreApplication::translate("PlotMain", "Affiche cette aide et quitte.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("Affiche la version et quitte.")};
-    QCommandLineOption png{QStringLiteral("png"), QStringLiteral("Enregistre les courbes en PNG, sans fenêtre."),
-                           QStringLiteral("image.png")};
-    QCommandLineOption svg{QStringLiteral("svg"), QStringLiteral("Enregistre les courbes en SVG, sans fenêtre."),
-                           QStringLiteral("image.svg")};
-    QCommandLineOption size{QStringLiteral("size"), QStringLiteral("Taille de l'image en pixels (1200x700)."),
-                            QStringLiteral("LxH"), QStringLiteral("1200x700")};
+                               QCoreApplication::translate("PlotMain", "Affiche la version et quitte.")};
+    QCommandLineOption png{QStringLiteral("png"), QCoreApplication::translate("PlotMain", "Enregistre les courbes en PNG, sans fenêtre."),
+                           QCoreApplication::translate("PlotMain", "image.png")};
+    QCommandLineOption svg{QStringLiteral("svg"), QCoreApplication::translate("PlotMain", "Enregistre les courbes en SVG, sans fenêtre."),
+                           QCoreApplication::translate("PlotMain", "image.svg")};
+    QCommandLineOption size{QStringLiteral("size"), QCoreApplication::translate("PlotMain", "Taille de l'image en pixels (1200x700)."),
+                            QCoreApplication::translate("PlotMain", "LxH"), QStringLiteral("1200x700")};
     QCommandLineOption csv{QStringLiteral("csv"),
-                           QStringLiteral("Enregistre les mesures en CSV (heure ISO 8601, temps écoulé, "
+                           QCoreApplication::translate("PlotMain", "Enregistre les mesures en CSV (heure ISO 8601, temps écoulé, "
                                           "pressions, état de chaque circuit), sans fenêtre."),
-                           QStringLiteral("mesures.csv")};
+                           QCoreApplication::translate("PlotMain", "mesures.csv")};
 
     QCommandLineOption openmetrics{QStringLiteral("openmetrics"),
-                                   QStringLiteral("Enregistre les mesures en OpenMetrics avec leur heure, pour "
+                                   QCoreApplication::translate("PlotMain", "Enregistre les mesures en OpenMetrics avec leur heure, pour "
                                                   "l'historique de Prometheus (promtool tsdb create-blocks-from "
                                                   "openmetrics), sans fenêtre."),
-                                   QStringLiteral("historique.om")};
+                                   QCoreApplication::translate("PlotMain", "historique.om")};
     QCommandLineOption controller{QStringLiteral("controller"),
-                                  QStringLiteral("Avec --openmetrics : le label controller des séries, celui que "
+                                  QCoreApplication::translate("PlotMain", "Avec --openmetrics : le label controller des séries, celui que "
                                                  "Prometheus donne au logger de ce contrôleur."),
-                                  QStringLiteral("NOM")};
+                                  QCoreApplication::translate("PlotMain", "NOM")};
 
     Options()
     {
@@ -55,20 +57,24 @@ struct Options
     QString helpText() const
     {
         return HelpText::format(
-            QStringLiteral("tpg300-plot [options] [fichier|dossier...]"),
-            QStringLiteral("Courbes de pression des fichiers de données du logger, sur un même axe du temps,\n"
+            QCoreApplication::translate("PlotMain", "tpg300-plot [options] [fichier|dossier...]"),
+            QCoreApplication::translate("PlotMain", "Courbes de pression des fichiers de données du logger, sur un même axe du temps,\n"
                            "suivies pendant leur écriture.\n"
                            "Sans argument : les fichiers de ./data, sinon ceux du logger lancé depuis le\n"
                            "menu ($TPG300_DIR/data, sinon tpg300/data dans le dossier Documents), sinon une\n"
                            "fenêtre de choix."),
             {help, version, png, svg, size, csv, openmetrics, controller},
-            {{QStringLiteral("fichier|dossier"),
-              QStringLiteral("Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent.")}});
+            {{QCoreApplication::translate("PlotMain", "fichier|dossier"),
+              QCoreApplication::translate("PlotMain", "Des fichiers data_TPG300_....txt ou des dossiers qui en contiennent.")}});
     }
 };
 
-void installFrench(QCoreApplication *app)
+// French unless the locale asks for a language the program is translated
+// into; then Qt's own texts and formats stay the locale's.
+void installLanguage(QCoreApplication *app)
 {
+    if (!Translations::install().isEmpty())
+        return;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     auto *translator = new QTranslator(app);
     if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -136,9 +142,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<QCoreApplication> app(quick ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("tpg300-plot"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
-    installFrench(app.get());
+    installLanguage(app.get());
 
-    Options options; // parsed again, its messages now in French
+    Options options; // parsed again, its messages now translated
     QCommandLineParser &parser = options.parser;
     if (!parser.parse(arguments)) {
         complain(parser.errorText());
@@ -156,12 +162,12 @@ int main(int argc, char *argv[])
     const QRegularExpressionMatch size =
         QRegularExpression(QStringLiteral("^(\\d+)[xX](\\d+)$")).match(parser.value(options.size));
     if (!size.hasMatch() || size.captured(1).toInt() < 100 || size.captured(2).toInt() < 100) {
-        complain(QStringLiteral("taille invalide : %1 (par exemple 1200x700)").arg(parser.value(options.size)));
+        complain(QCoreApplication::translate("PlotMain", "taille invalide : %1 (par exemple 1200x700)").arg(parser.value(options.size)));
         return 2;
     }
 
     if (parser.isSet(options.controller) && !parser.isSet(options.openmetrics)) {
-        complain(QStringLiteral("--controller ne sert qu'avec --openmetrics"));
+        complain(QCoreApplication::translate("PlotMain", "--controller ne sert qu'avec --openmetrics"));
         return 2;
     }
 
@@ -173,7 +179,7 @@ int main(int argc, char *argv[])
         || parser.isSet(options.openmetrics);
     if (files.isEmpty() && (exporting || !parser.positionalArguments().isEmpty())) {
         if (problems.isEmpty())
-            complain(QStringLiteral("aucun fichier de données (ni ./data, ni $TPG300_DIR/data, ni Documents/tpg300/data)"));
+            complain(QCoreApplication::translate("PlotMain", "aucun fichier de données (ni ./data, ni $TPG300_DIR/data, ni Documents/tpg300/data)"));
         return 2;
     }
 
@@ -202,9 +208,9 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tpg300-logger.png")));
     if (files.isEmpty()) {
-        files = QFileDialog::getOpenFileNames(nullptr, QStringLiteral("Ouvrir des fichiers de données"),
+        files = QFileDialog::getOpenFileNames(nullptr, QCoreApplication::translate("PlotMain", "Ouvrir des fichiers de données"),
                                               QStringLiteral("data"),
-                                              QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)"));
+                                              QCoreApplication::translate("PlotMain", "Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)"));
         if (files.isEmpty())
             return 0;
     }

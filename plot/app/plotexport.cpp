@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotexport.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSvgGenerator>
 
@@ -21,7 +22,7 @@ bool write(PressureChart *chart, const QString &target, QString *error)
         svg.setFileName(target);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Courbes de pression"));
+        svg.setTitle(QCoreApplication::translate("PlotExport", "Courbes de pression"));
         QCPPainter painter;
         done = painter.begin(&svg);
         if (done) {
@@ -32,7 +33,7 @@ bool write(PressureChart *chart, const QString &target, QString *error)
         done = chart->savePng(target, size.width(), size.height());
     }
     if (!done)
-        *error = QStringLiteral("Impossible d'écrire %1").arg(target);
+        *error = QCoreApplication::translate("PlotExport", "Impossible d'écrire %1").arg(target);
     return done;
 }
 
@@ -44,7 +45,7 @@ bool writeDataFiles(const QStringList &dataFiles, const QString &target, QSize s
         readers.push_back(std::make_unique<DataFileReader>(name));
         readers.back()->update();
         if (!readers.back()->fileExists()) {
-            *error = QStringLiteral("Impossible de lire %1").arg(name);
+            *error = QCoreApplication::translate("PlotExport", "Impossible de lire %1").arg(name);
             return false;
         }
         sources.append(&readers.back()->parser());

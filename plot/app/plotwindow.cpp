@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotwindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +15,11 @@
 #include "ui_plotwindow.h"
 
 namespace {
-const QString fileFilter = QStringLiteral("Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)");
+// Read when used, so that it comes in the installed translation.
+QString fileFilter()
+{
+    return QCoreApplication::translate("PlotWindow", "Fichiers de données (data_TPG300_*.txt);;Tous les fichiers (*)");
+}
 }
 
 PlotWindow::PlotWindow(QWidget *parent)
@@ -76,11 +81,11 @@ void PlotWindow::openFiles(const QStringList &fileNames)
         files.back()->check();
         sources.append(&files.back()->reader().parser());
     }
-    QString title = QStringLiteral("Courbes de pression");
+    QString title = QCoreApplication::translate("PlotWindow", "Courbes de pression");
     if (fileNames.size() == 1)
         title += QStringLiteral(" — ") + QFileInfo(fileNames.first()).fileName();
     else if (fileNames.size() > 1)
-        title += QStringLiteral(" — %1 fichiers").arg(fileNames.size());
+        title += QCoreApplication::translate("PlotWindow", " — %1 fichiers").arg(fileNames.size());
     setWindowTitle(title);
     configurationLines = -1;
     pressureChart->setSources(sources);
@@ -101,7 +106,7 @@ void PlotWindow::chooseFiles()
 {
     const QString dir = files.empty() ? QStringLiteral("data") : QFileInfo(fileNames().first()).absolutePath();
     const QStringList chosen =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("Ouvrir des fichiers de données"), dir, fileFilter);
+        QFileDialog::getOpenFileNames(this, QCoreApplication::translate("PlotWindow", "Ouvrir des fichiers de données"), dir, fileFilter());
     if (!chosen.isEmpty()) {
         setProblems({});
         openFiles(chosen);
@@ -110,15 +115,15 @@ void PlotWindow::chooseFiles()
 
 void PlotWindow::exportImage()
 {
-    const QFileInfo info(files.empty() ? QStringLiteral("courbes") : fileNames().last());
+    const QFileInfo info(files.empty() ? QCoreApplication::translate("PlotWindow", "courbes") : fileNames().last());
     const QString suggested = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".png");
-    const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter l'image"), suggested,
-                                                        QStringLiteral("Image PNG (*.png);;Dessin SVG (*.svg)"));
+    const QString target = QFileDialog::getSaveFileName(this, QCoreApplication::translate("PlotWindow", "Exporter l'image"), suggested,
+                                                        QCoreApplication::translate("PlotWindow", "Image PNG (*.png);;Dessin SVG (*.svg)"));
     if (target.isEmpty())
         return;
     QString error;
     if (!PlotExport::write(pressureChart, target, &error))
-        QMessageBox::warning(this, QStringLiteral("Exporter l'image"), error);
+        QMessageBox::warning(this, QCoreApplication::translate("PlotWindow", "Exporter l'image"), error);
 }
 
 void PlotWindow::updateConfiguration()
@@ -143,18 +148,18 @@ void PlotWindow::updateConfiguration()
         if (parser.startsWithoutHeader()) {
             const qsizetype rows = parser.campaigns().isEmpty() ? parser.measurements().size()
                                                                 : parser.campaigns().first().firstRow;
-            auto *item = new QTreeWidgetItem(tree, {QStringLiteral("Sans en-tête (%1 %2)")
-                                                        .arg(locale.toString(rows), rows > 1 ? QStringLiteral("mesures")
-                                                                                             : QStringLiteral("mesure"))});
+            auto *item = new QTreeWidgetItem(tree, {QCoreApplication::translate("PlotWindow", "Sans en-tête (%1 %2)")
+                                                        .arg(locale.toString(rows), rows > 1 ? QCoreApplication::translate("PlotWindow", "mesures")
+                                                                                             : QCoreApplication::translate("PlotWindow", "mesure"))});
             item->setFirstColumnSpanned(true);
-            item->setToolTip(0, fileName + QStringLiteral(" : le fichier commence par des mesures, "
+            item->setToolTip(0, fileName + QCoreApplication::translate("PlotWindow", " : le fichier commence par des mesures, "
                                                           "l'en-tête de la campagne n'a pas pu être écrit."));
         }
         for (const CampaignHeader &header : parser.campaigns()) {
             QString title = header.start.isValid()
-                ? QStringLiteral("Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
-                : QStringLiteral("Campagne");
-            title += QStringLiteral(" (ligne %1)").arg(header.lineNumber);
+                ? QCoreApplication::translate("PlotWindow", "Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                : QCoreApplication::translate("PlotWindow", "Campagne");
+            title += QCoreApplication::translate("PlotWindow", " (ligne %1)").arg(header.lineNumber);
             auto *item = new QTreeWidgetItem(tree, {title});
             item->setFirstColumnSpanned(true);
             item->setToolTip(0, fileName);
@@ -184,7 +189,7 @@ void PlotWindow::updateStatus()
     bool any = false;
     for (const auto &file : files) {
         if (!file->reader().fileExists()) {
-            parts << QStringLiteral("Fichier introuvable : %1, en attente de sa création").arg(file->reader().fileName());
+            parts << QCoreApplication::translate("PlotWindow", "Fichier introuvable : %1, en attente de sa création").arg(file->reader().fileName());
             continue;
         }
         const DataFileParser &parser = file->reader().parser();
@@ -198,17 +203,17 @@ void PlotWindow::updateStatus()
         }
     }
     if (files.empty())
-        parts << QStringLiteral("Aucun fichier");
+        parts << QCoreApplication::translate("PlotWindow", "Aucun fichier");
     else
-        parts << QStringLiteral("%1 mesures").arg(locale.toString(readings));
+        parts << QCoreApplication::translate("PlotWindow", "%1 mesures").arg(locale.toString(readings));
     if (any)
-        parts << QStringLiteral("dernière : ")
+        parts << QCoreApplication::translate("PlotWindow", "dernière : ")
                 + QDateTime::fromMSecsSinceEpoch(qint64(last)).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (campaigns > 1)
-        parts << QStringLiteral("%1 campagnes").arg(campaigns);
+        parts << QCoreApplication::translate("PlotWindow", "%1 campagnes").arg(campaigns);
     if (ignored > 0)
-        parts << QStringLiteral("%1 lignes illisibles ignorées").arg(locale.toString(ignored));
-    parts << (pressureChart->isFollowing() ? QStringLiteral("vue : tout, suivi en direct") : QStringLiteral("vue : zoom"));
+        parts << QCoreApplication::translate("PlotWindow", "%1 lignes illisibles ignorées").arg(locale.toString(ignored));
+    parts << (pressureChart->isFollowing() ? QCoreApplication::translate("PlotWindow", "vue : tout, suivi en direct") : QCoreApplication::translate("PlotWindow", "vue : zoom"));
     parts += problems;
     statusText->setText(parts.join(QStringLiteral(" · ")));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pressurechart.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +28,7 @@ PressureChart::PressureChart(QWidget *parent)
     // wider one costs five times more to draw).
     setNotAntialiasedElements(QCP::aePlottables);
     xAxis->setTicker(QSharedPointer<TimeAxisTicker>::create(xAxis));
-    xAxis->setLabel(QStringLiteral("Date et heure de la mesure (heure locale)"));
+    xAxis->setLabel(QCoreApplication::translate("PressureChart", "Date et heure de la mesure (heure locale)"));
     yAxis->setScaleType(QCPAxis::stLogarithmic);
     auto logTicker = QSharedPointer<QCPAxisTickerLog>::create();
     logTicker->setLogBase(10);
@@ -323,8 +324,8 @@ QString PressureChart::pressureAxisTitle() const
         }
     }
     if (units.isEmpty())
-        return QStringLiteral("Pression");
-    return QStringLiteral("Pression (") + units.join(QStringLiteral(" / ")) + QLatin1Char(')');
+        return QCoreApplication::translate("PressureChart", "Pression");
+    return QCoreApplication::translate("PressureChart", "Pression (") + units.join(QStringLiteral(" / ")) + QLatin1Char(')');
 }
 
 void PressureChart::mousePressEvent(QMouseEvent *event)

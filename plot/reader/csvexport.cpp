@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "csvexport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -43,7 +44,7 @@ bool write(const QStringList &dataFiles, const QString &target, QString *error)
 {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("%1 : écriture impossible (%2)").arg(target, out.errorString());
+        *error = QCoreApplication::translate("CsvExport", "%1 : écriture impossible (%2)").arg(target, out.errorString());
         return false;
     }
     QByteArray header = "time,elapsed_s";
@@ -58,7 +59,7 @@ bool write(const QStringList &dataFiles, const QString &target, QString *error)
     for (const QString &name : dataFiles) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1 : lecture impossible (%2)").arg(name, file.errorString());
+            *error = QCoreApplication::translate("CsvExport", "%1 : lecture impossible (%2)").arg(name, file.errorString());
             out.cancelWriting();
             return false;
         }
@@ -88,7 +89,7 @@ bool write(const QStringList &dataFiles, const QString &target, QString *error)
         }
     }
     if (!out.commit()) {
-        *error = QStringLiteral("%1 : écriture impossible (%2)").arg(target, out.errorString());
+        *error = QCoreApplication::translate("CsvExport", "%1 : écriture impossible (%2)").arg(target, out.errorString());
         return false;
     }
     return true;

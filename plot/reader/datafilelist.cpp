@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "datafilelist.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +36,12 @@ QStringList collect(const QStringList &arguments, QStringList *problems)
         if (info.isDir()) {
             const QStringList found = campaignFiles(argument);
             if (found.isEmpty())
-                problems->append(QStringLiteral("%1 : aucun fichier data_TPG300_*.txt dans ce dossier").arg(argument));
+                problems->append(QCoreApplication::translate("DataFileList", "%1 : aucun fichier data_TPG300_*.txt dans ce dossier").arg(argument));
             files += found;
         } else if (info.isFile()) {
             files.append(argument);
         } else {
-            problems->append(QStringLiteral("%1 : fichier introuvable").arg(argument));
+            problems->append(QCoreApplication::translate("DataFileList", "%1 : fichier introuvable").arg(argument));
         }
     }
     return files;
@@ -68,7 +69,7 @@ bool isDataFile(const QString &fileName, QString *problem)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("%1 : lecture impossible (%2)").arg(fileName, file.errorString());
+        *problem = QCoreApplication::translate("DataFileList", "%1 : lecture impossible (%2)").arg(fileName, file.errorString());
         return false;
     }
     const QByteArray start = file.read(64 * 1024);
@@ -85,7 +86,7 @@ bool isDataFile(const QString &fileName, QString *problem)
         if (!parser.campaigns().isEmpty())
             return true;
     }
-    *problem = QStringLiteral("%1 : pas un fichier de données du logger (ni en-tête de campagne ni ligne de mesure)")
+    *problem = QCoreApplication::translate("DataFileList", "%1 : pas un fichier de données du logger (ni en-tête de campagne ni ligne de mesure)")
                    .arg(fileName);
     return false;
 }

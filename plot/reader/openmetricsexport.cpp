@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "openmetricsexport.h"
 
+#include <QCoreApplication>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -283,7 +285,7 @@ bool readAll(const QStringList &dataFiles, Readings *readings, QString *error)
     for (const QString &name : dataFiles) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1 : lecture impossible (%2)").arg(name, file.errorString());
+            *error = QCoreApplication::translate("OpenMetricsExport", "%1 : lecture impossible (%2)").arg(name, file.errorString());
             return false;
         }
         DataFileParser parser;
@@ -312,11 +314,11 @@ bool readAll(const QStringList &dataFiles, Readings *readings, QString *error)
             parser.feed(chunk);
         }
         if (file.error() != QFileDevice::NoError) {
-            *error = QStringLiteral("%1 : lecture impossible (%2)").arg(name, file.errorString());
+            *error = QCoreApplication::translate("OpenMetricsExport", "%1 : lecture impossible (%2)").arg(name, file.errorString());
             return false;
         }
         if (tooManyUnits) {
-            *error = QStringLiteral("%1 : plus de 256 unités d'affichage différentes").arg(name);
+            *error = QCoreApplication::translate("OpenMetricsExport", "%1 : plus de 256 unités d'affichage différentes").arg(name);
             return false;
         }
     }
@@ -343,7 +345,7 @@ bool write(const QStringList &dataFiles, const QString &target, const QString &c
 
     Output out(target);
     if (!out.open()) {
-        *error = QStringLiteral("%1 : écriture impossible (%2)").arg(target, out.errorString());
+        *error = QCoreApplication::translate("OpenMetricsExport", "%1 : écriture impossible (%2)").arg(target, out.errorString());
         return false;
     }
     const QByteArray controllerLabel = controller.isEmpty()
@@ -420,7 +422,7 @@ bool write(const QStringList &dataFiles, const QString &target, const QString &c
 
     out.append("# EOF\n");
     if (!out.finish()) {
-        *error = QStringLiteral("%1 : écriture impossible (%2)").arg(target, out.errorString());
+        *error = QCoreApplication::translate("OpenMetricsExport", "%1 : écriture impossible (%2)").arg(target, out.errorString());
         return false;
     }
     return true;

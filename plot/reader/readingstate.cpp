@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "readingstate.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 
@@ -121,13 +122,13 @@ QString words(State state)
 {
     switch (state) {
     case Value: return QString();
-    case Underrange: return QStringLiteral("sous la gamme (Underrange)");
-    case Overrange: return QStringLiteral("au-dessus de la gamme (Overrange)");
-    case CircuitError: return QStringLiteral("erreur du circuit");
-    case SwitchedOff: return QStringLiteral("circuit éteint");
-    case NoHardware: return QStringLiteral("pas de jauge");
-    case NoReply: return QStringLiteral("pas de réponse");
-    case Empty: return QStringLiteral("réponse vide");
+    case Underrange: return QCoreApplication::translate("ReadingState", "sous la gamme (Underrange)");
+    case Overrange: return QCoreApplication::translate("ReadingState", "au-dessus de la gamme (Overrange)");
+    case CircuitError: return QCoreApplication::translate("ReadingState", "erreur du circuit");
+    case SwitchedOff: return QCoreApplication::translate("ReadingState", "circuit éteint");
+    case NoHardware: return QCoreApplication::translate("ReadingState", "pas de jauge");
+    case NoReply: return QCoreApplication::translate("ReadingState", "pas de réponse");
+    case Empty: return QCoreApplication::translate("ReadingState", "réponse vide");
     case Other: break;
     }
     return QStringLiteral("illisible");

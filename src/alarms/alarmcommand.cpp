@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alarmcommand.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
@@ -123,19 +124,19 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
             return;
         const QFileInfo info(slots_[key].program);
         ended(key, !info.exists() ? QStringLiteral("introuvable")
-                   : !info.isExecutable() || info.isDir() ? QStringLiteral("pas un programme exécutable")
-                                                          : QStringLiteral("impossible de la lancer"));
+                   : !info.isExecutable() || info.isDir() ? QCoreApplication::translate("AlarmCommand", "pas un programme exécutable")
+                                                          : QCoreApplication::translate("AlarmCommand", "impossible de la lancer"));
     });
     connect(process, &QProcess::finished, this,
             [this, key, process](int exitCode, QProcess::ExitStatus status) {
                 if (slots_[key].process != process)
                     return;
                 if (slots_[key].timedOut)
-                    ended(key, QStringLiteral("arrêtée au bout de %1").arg(limitText()));
+                    ended(key, QCoreApplication::translate("AlarmCommand", "arrêtée au bout de %1").arg(limitText()));
                 else if (status == QProcess::CrashExit)
-                    ended(key, QStringLiteral("arrêtée par un signal"));
+                    ended(key, QCoreApplication::translate("AlarmCommand", "arrêtée par un signal"));
                 else if (exitCode != 0)
-                    ended(key, QStringLiteral("code de sortie %1").arg(exitCode));
+                    ended(key, QCoreApplication::translate("AlarmCommand", "code de sortie %1").arg(exitCode));
                 else
                     ended(key, QString());
             });
@@ -155,7 +156,7 @@ void AlarmCommand::ended(int key, const QString &failure)
         emit reported(failureText(slot.program, failure));
     } else if (failure.isEmpty() && failing_) {
         failing_ = false;
-        emit reported(failureText(slot.program, QStringLiteral("de nouveau en service")));
+        emit reported(failureText(slot.program, QCoreApplication::translate("AlarmCommand", "de nouveau en service")));
     }
 
     const std::optional<AlarmEvent> next = slot.queued;
@@ -172,5 +173,5 @@ QString AlarmCommand::limitText() const
 
 QString AlarmCommand::failureText(const QString &program, const QString &why)
 {
-    return QStringLiteral("Commande d'alarme %1 : %2").arg(program, why);
+    return QCoreApplication::translate("AlarmCommand", "Commande d'alarme %1 : %2").arg(program, why);
 }

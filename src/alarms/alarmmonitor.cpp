@@ -2,6 +2,7 @@
 #include "alarmmonitor.h"
 
 #include "vocabulary.h"
+#include <QCoreApplication>
 
 AlarmMonitor::AlarmMonitor(const QList<AlarmRule> &rules, QObject *parent) : QObject(parent)
 {
@@ -24,7 +25,7 @@ void AlarmMonitor::setRules(const QList<AlarmRule> &rules)
         c.noValueSeconds = noValueSeconds[i];
         c.pressure.since.reset();
         c.noValue.since.reset();
-        const QString ended = QStringLiteral("Fin d'alarme %1 : règle retirée").arg(QLatin1String(Pressure::circuitNames[i]));
+        const QString ended = QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : règle retirée").arg(QLatin1String(Pressure::circuitNames[i]));
         Reading last;
         last.moment = lastMoment_;
         if (!c.limit && c.pressure.active)
@@ -49,8 +50,11 @@ void AlarmMonitor::startCampaign(const QString &displayUnit)
                 continue;
             // "Alarme A1 : ..." becomes "Alarme A1 toujours en cours depuis <moment> : ...".
             QString text = alarm->raised.text;
-            const qsizetype colon = text.indexOf(QLatin1String(" : "));
-            text.insert(colon, QStringLiteral(" toujours en cours depuis %1")
+            // French puts a space before the colon, English does not.
+            qsizetype colon = text.indexOf(QLatin1Char(':'));
+            if (colon > 0 && text.at(colon - 1) == QLatin1Char(' '))
+                --colon;
+            text.insert(colon, QCoreApplication::translate("AlarmMonitor", " toujours en cours depuis %1")
                                    .arg(Stamp::display(alarm->raised.moment)));
             emit reported(text);
         }
@@ -74,7 +78,7 @@ void AlarmMonitor::setDisplayUnit(const QString &unit)
             suspended << QString::fromLatin1(Pressure::circuitNames[i]);
     }
     if (!suspended.isEmpty()) {
-        emit reported(QStringLiteral("Alarmes : unité d'affichage « %1 » inconnue, seuils suspendus : %2")
+        emit reported(QCoreApplication::translate("AlarmMonitor", "Alarmes : unité d'affichage « %1 » inconnue, seuils suspendus : %2")
                           .arg(unit, suspended.join(QStringLiteral(", "))));
     }
 }
@@ -131,14 +135,14 @@ void AlarmMonitor::checkNoValue(int i, const Reading &reading, const QString &te
         c.noValue.since.reset();
         if (c.noValue.active) {
             change(i, c.noValue, AlarmKind::NoValue, false, reading, text,
-                   QStringLiteral("Fin d'alarme %1 : valeur revenue (%2)").arg(name, text));
+                   QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : valeur revenue (%2)").arg(name, text));
         }
         return;
     }
     if (!c.noValue.active && waited(c.noValue, reading.moment, *c.noValueSeconds)) {
-        const QString shown = text.isEmpty() ? QStringLiteral("réponse vide") : text;
+        const QString shown = text.isEmpty() ? QCoreApplication::translate("AlarmMonitor", "réponse vide") : text;
         change(i, c.noValue, AlarmKind::NoValue, true, reading, text,
-               QStringLiteral("Alarme %1 : pas de valeur (%2)").arg(name, shown));
+               QCoreApplication::translate("AlarmMonitor", "Alarme %1 : pas de valeur (%2)").arg(name, shown));
     }
 }
 
@@ -153,7 +157,7 @@ void AlarmMonitor::checkPressure(int i, const Reading &reading, const QString &t
     if (c.pressure.active) {
         if (*value < limit.clearLevel) {
             change(i, c.pressure, AlarmKind::Pressure, false, reading, text,
-                   QStringLiteral("Fin d'alarme %1 : %2").arg(name, text));
+                   QCoreApplication::translate("AlarmMonitor", "Fin d'alarme %1 : %2").arg(name, text));
         }
         return;
     }
@@ -163,7 +167,7 @@ void AlarmMonitor::checkPressure(int i, const Reading &reading, const QString &t
     }
     if (waited(c.pressure, reading.moment, limit.delaySeconds)) {
         change(i, c.pressure, AlarmKind::Pressure, true, reading, text,
-               QStringLiteral("Alarme %1 : %2 > %3").arg(name, text, AlarmRules::formatPressure(limit.threshold)));
+               QCoreApplication::translate("AlarmMonitor", "Alarme %1 : %2 > %3").arg(name, text, AlarmRules::formatPressure(limit.threshold)));
     }
 }
 

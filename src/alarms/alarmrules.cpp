@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "alarmrules.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ LineResult parseRuleLine(const QString &line)
 {
     LineResult r;
     if (line.contains(QLatin1Char('#'))) {
-        r.error = QStringLiteral("un commentaire doit occuper toute la ligne");
+        r.error = QCoreApplication::translate("AlarmRules", "un commentaire doit occuper toute la ligne");
         return r;
     }
     // "seuil = 1e-4" reads as "seuil=1e-4".
@@ -69,7 +70,7 @@ LineResult parseRuleLine(const QString &line)
 
     r.rule.circuit = circuitIndex(tokens.value(0));
     if (r.rule.circuit < 0) {
-        r.error = QStringLiteral("circuit %1 inconnu (A1, A2, B1 ou B2)").arg(quoted(tokens.value(0)));
+        r.error = QCoreApplication::translate("AlarmRules", "circuit %1 inconnu (A1, A2, B1 ou B2)").arg(quoted(tokens.value(0)));
         return r;
     }
 
@@ -81,7 +82,7 @@ LineResult parseRuleLine(const QString &line)
         const QString &token = tokens.at(i);
         const qsizetype eq = token.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == token.size() - 1) {
-            r.error = QStringLiteral("%1 n'est pas de la forme mot=valeur").arg(quoted(token));
+            r.error = QCoreApplication::translate("AlarmRules", "%1 n'est pas de la forme mot=valeur").arg(quoted(token));
             return r;
         }
         QString key = token.left(eq).toLower();
@@ -91,43 +92,43 @@ LineResult parseRuleLine(const QString &line)
         else if (key == QStringLiteral("unité"))
             key = QStringLiteral("unite");
         if (seen.contains(key)) {
-            r.error = QStringLiteral("%1 donné deux fois").arg(quoted(key));
+            r.error = QCoreApplication::translate("AlarmRules", "%1 donné deux fois").arg(quoted(key));
             return r;
         }
         seen << key;
         if (key == QLatin1String("seuil") || key == QLatin1String("fin")) {
             const std::optional<double> v = positiveNumber(value);
             if (!v) {
-                r.error = QStringLiteral("%1 %2 n'est pas un nombre positif").arg(key, quoted(value));
+                r.error = QCoreApplication::translate("AlarmRules", "%1 %2 n'est pas un nombre positif").arg(key, quoted(value));
                 return r;
             }
             (key == QLatin1String("seuil") ? threshold : clearLevel) = v;
         } else if (key == QLatin1String("delai") || key == QLatin1String("sans_valeur")) {
             const std::optional<int> v = seconds(value);
             if (!v) {
-                r.error = QStringLiteral("%1 %2 n'est pas un nombre entier de secondes").arg(key, quoted(value));
+                r.error = QCoreApplication::translate("AlarmRules", "%1 %2 n'est pas un nombre entier de secondes").arg(key, quoted(value));
                 return r;
             }
             (key == QLatin1String("delai") ? delay : r.rule.noValueSeconds) = v;
         } else if (key == QLatin1String("unite")) {
             unit = canonicalUnit(value);
             if (!unit) {
-                r.error = QStringLiteral("unité %1 inconnue (mbar, Torr ou Pa)").arg(quoted(value));
+                r.error = QCoreApplication::translate("AlarmRules", "unité %1 inconnue (mbar, Torr ou Pa)").arg(quoted(value));
                 return r;
             }
         } else {
-            r.error = QStringLiteral("mot %1 inconnu (seuil, fin, delai, unite, sans_valeur)").arg(quoted(key));
+            r.error = QCoreApplication::translate("AlarmRules", "mot %1 inconnu (seuil, fin, delai, unite, sans_valeur)").arg(quoted(key));
             return r;
         }
     }
 
     if (!threshold && (clearLevel || delay || unit)) {
-        r.error = QStringLiteral("%1 sans seuil")
+        r.error = QCoreApplication::translate("AlarmRules", "%1 sans seuil")
                       .arg(clearLevel ? QStringLiteral("fin") : delay ? QStringLiteral("delai") : QStringLiteral("unite"));
         return r;
     }
     if (!threshold && !r.rule.noValueSeconds) {
-        r.error = QStringLiteral("ni seuil ni sans_valeur");
+        r.error = QCoreApplication::translate("AlarmRules", "ni seuil ni sans_valeur");
         return r;
     }
     if (threshold) {
@@ -137,7 +138,7 @@ LineResult parseRuleLine(const QString &line)
         limit.delaySeconds = delay.value_or(0);
         limit.unit = unit.value_or(QString());
         if (limit.clearLevel > limit.threshold) {
-            r.error = QStringLiteral("fin %1 au-dessus du seuil %2")
+            r.error = QCoreApplication::translate("AlarmRules", "fin %1 au-dessus du seuil %2")
                           .arg(formatPressure(limit.clearLevel), formatPressure(limit.threshold));
             return r;
         }
@@ -156,7 +157,7 @@ AlarmConfig load(const QString &path)
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
         AlarmConfig config;
-        config.reports << QStringLiteral("%1 : fichier illisible, aucune alarme").arg(name);
+        config.reports << QCoreApplication::translate("AlarmRules", "%1 : fichier illisible, aucune alarme").arg(name);
         return config;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -179,7 +180,7 @@ AlarmConfig parse(const QString &text, const QString &fileName, const QString &b
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const auto report = [&](const QString &why) {
-            config.reports << QStringLiteral("%1 ligne %2 : %3").arg(fileName).arg(number).arg(why);
+            config.reports << QCoreApplication::translate("AlarmRules", "%1 ligne %2 : %3").arg(fileName).arg(number).arg(why);
         };
 
         const QRegularExpressionMatch command = commandLine.match(line);
@@ -187,9 +188,9 @@ AlarmConfig parse(const QString &text, const QString &fileName, const QString &b
             // The rest of the line is the path, spaces and '#' included.
             const QString path = command.captured(1);
             if (path.isEmpty())
-                report(QStringLiteral("commande vide"));
+                report(QCoreApplication::translate("AlarmRules", "commande vide"));
             else if (commandLineNumber)
-                report(QStringLiteral("commande déjà donnée (ligne %1)").arg(commandLineNumber));
+                report(QCoreApplication::translate("AlarmRules", "commande déjà donnée (ligne %1)").arg(commandLineNumber));
             else {
                 commandLineNumber = number;
                 config.command = QDir::cleanPath(QDir(baseDir).absoluteFilePath(path));
@@ -201,9 +202,9 @@ AlarmConfig parse(const QString &text, const QString &fileName, const QString &b
         const int c = result.rule.circuit;
         const char *circuit = c >= 0 ? Pressure::circuitNames[c] : "";
         if (result.error.isEmpty() && result.rule.pressure && pressureLine[c])
-            result.error = QStringLiteral("%1 a déjà un seuil (ligne %2)").arg(circuit).arg(pressureLine[c]);
+            result.error = QCoreApplication::translate("AlarmRules", "%1 a déjà un seuil (ligne %2)").arg(circuit).arg(pressureLine[c]);
         if (result.error.isEmpty() && result.rule.noValueSeconds && noValueLine[c])
-            result.error = QStringLiteral("%1 a déjà un sans_valeur (ligne %2)").arg(circuit).arg(noValueLine[c]);
+            result.error = QCoreApplication::translate("AlarmRules", "%1 a déjà un sans_valeur (ligne %2)").arg(circuit).arg(noValueLine[c]);
         if (!result.error.isEmpty()) {
             report(result.error);
             continue;

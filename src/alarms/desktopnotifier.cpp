@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktopnotifier.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QStringList>
 #include <QVariantMap>
@@ -25,7 +26,7 @@ void DesktopNotifier::notify(const AlarmEvent &event)
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     // The summary is the alarm; the body its line as the Monitor shows it.
-    const QString summary = (event.active ? QStringLiteral("Alarme ") : QStringLiteral("Fin d'alarme "))
+    const QString summary = (event.active ? QCoreApplication::translate("DesktopNotifier", "Alarme ") : QCoreApplication::translate("DesktopNotifier", "Fin d'alarme "))
                             + event.circuitName();
     const QString body = Stamp::display(event.moment) + QStringLiteral(" ==> ")
                          + event.text;

@@ -13,10 +13,12 @@
 #include "appicon.h"
 #include "lastwindowwatch.h"
 #include "tpg300.h"
+#include "translations.h"
 
 namespace {
 
-const char helpText[] =
+const char helpText[] = QT_TRANSLATE_NOOP(
+    "main",
     "Utilisation : tpg300-logger [options]\n"
     "Enregistreur de données pour un contrôleur de jauges de pression TPG 300 relié\n"
     "par une liaison RS-232. Il lit ses réglages dans config/ et écrit ses fichiers\n"
@@ -33,7 +35,7 @@ const char helpText[] =
     "                        erreurs).\n"
     "\n"
     "Les options de Qt sont acceptées aussi, par exemple -platform xcb ou\n"
-    "-style fusion.\n";
+    "-style fusion.\n");
 
 // Options that QApplication itself takes, with a value or without one; Qt
 // accepts them with one dash or two.
@@ -70,12 +72,12 @@ Arguments parseArguments(int argc, char *argv[])
             return {Arguments::Version, {}};
         if (std::strcmp(arg, "--message") == 0) {
             if (i + 1 == argc)
-                return {Arguments::Error, QStringLiteral("l'option --message attend un texte")};
+                return {Arguments::Error, QCoreApplication::translate("main", "l'option --message attend un texte")};
             result = {Arguments::Message, QString::fromLocal8Bit(argv[++i])};
             continue;
         }
         if (arg[0] != '-' || arg[1] == '\0')
-            return {Arguments::Error, QStringLiteral("argument inattendu : %1").arg(QString::fromLocal8Bit(arg))};
+            return {Arguments::Error, QCoreApplication::translate("main", "argument inattendu : %1").arg(QString::fromLocal8Bit(arg))};
         const char *name = arg + (arg[1] == '-' ? 2 : 1);
         const char *equals = std::strchr(name, '=');
         const std::string bare = equals ? std::string(name, equals) : std::string(name);
@@ -85,12 +87,12 @@ Arguments parseArguments(int argc, char *argv[])
                 continue;
         } else if (contains(qtOptionsWithValue, bare)) {
             if (++i == argc)
-                return {Arguments::Error, QStringLiteral("l'option %1 attend une valeur").arg(QString::fromLocal8Bit(arg))};
+                return {Arguments::Error, QCoreApplication::translate("main", "l'option %1 attend une valeur").arg(QString::fromLocal8Bit(arg))};
             continue;
         } else if (contains(qtFlags, bare)) {
             continue;
         }
-        return {Arguments::Error, QStringLiteral("option inconnue : %1").arg(QString::fromLocal8Bit(arg))};
+        return {Arguments::Error, QCoreApplication::translate("main", "option inconnue : %1").arg(QString::fromLocal8Bit(arg))};
     }
     return result;
 }
@@ -113,18 +115,27 @@ void provideRuntimeDir()
 
 int main(int argc, char *argv[])
 {
-    const Arguments arguments = parseArguments(argc, argv);
+    Arguments arguments = parseArguments(argc, argv);
+    if (arguments.action == Arguments::Help || arguments.action == Arguments::Error) {
+        // Read again with the locale's translation, still without a display.
+        QCoreApplication core(argc, argv);
+        Translations::install();
+        arguments = parseArguments(argc, argv);
+        if (arguments.action == Arguments::Help) {
+            std::fputs(QCoreApplication::translate("main", helpText).toUtf8().constData(), stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "tpg300-logger: %s\n%s\n", arguments.text.toLocal8Bit().constData(),
+                     QCoreApplication::translate("main", "Essayez « tpg300-logger --help ».").toUtf8().constData());
+        return 2;
+    }
     switch (arguments.action) {
     case Arguments::Help:
-        std::fputs(helpText, stdout);
-        return 0;
+    case Arguments::Error:
+        break;
     case Arguments::Version:
         std::puts("tpg300-logger " TPG300_VERSION);
         return 0;
-    case Arguments::Error:
-        std::fprintf(stderr, "tpg300-logger: %s\nEssayez « tpg300-logger --help ».\n",
-                     arguments.text.toLocal8Bit().constData());
-        return 2;
     case Arguments::Message:
     case Arguments::Run:
         break;
@@ -133,9 +144,10 @@ int main(int argc, char *argv[])
     provideRuntimeDir();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(applicationIcon());
+    Translations::install();
 
     if (arguments.action == Arguments::Message) {
-        QMessageBox::critical(nullptr, QStringLiteral("Enregistreur TPG 300"), arguments.text);
+        QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Enregistreur TPG 300"), arguments.text);
         return 1;
     }
 

@@ -122,7 +122,7 @@ void TPG300::showAlarms()
         }
     }
     setWindowTitle(inAlarm.isEmpty() ? plainTitle
-                                     : plainTitle + QStringLiteral(" \u2014 alarme ")
+                                     : plainTitle + QStringLiteral(" \u2014 ") + tr("alarme ")
                                            + inAlarm.join(QLatin1String(", ")));
 }
 

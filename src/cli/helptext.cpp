@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "helptext.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,16 +63,16 @@ QString HelpText::format(const QString &synopsis, const QString &description,
     // the descriptions.
     const int column = std::min(widest + 4, lineWidth / 2);
 
-    QString out = QStringLiteral("Utilisation : ") + synopsis + QLatin1Char('\n');
+    QString out = QCoreApplication::translate("HelpText", "Utilisation : ") + synopsis + QLatin1Char('\n');
     if (!description.isEmpty())
         out += description + (description.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n"));
     if (!options.isEmpty()) {
-        out += QStringLiteral("\nOptions :\n");
+        out += QCoreApplication::translate("HelpText", "\nOptions :\n");
         for (int i = 0; i < options.size(); ++i)
             appendEntry(out, names.at(i), options.at(i).description(), column);
     }
     if (!arguments.isEmpty()) {
-        out += QStringLiteral("\nArguments :\n");
+        out += QCoreApplication::translate("HelpText", "\nArguments :\n");
         for (const Argument &argument : arguments)
             appendEntry(out, argument.name, argument.description, column);
     }

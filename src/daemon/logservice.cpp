@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "logservice.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <utility>
@@ -94,7 +95,7 @@ void LogService::onStartFinished(bool ok)
         }
         failing = false;
         toldFailure.clear();
-        notifier.status(QStringLiteral("Enregistrement dans ./") + engine.dataFileName());
+        notifier.status(QCoreApplication::translate("LogService", "Enregistrement dans ./") + engine.dataFileName());
         return;
     }
     // A retry that fails for another reason than the one told says so: the
@@ -110,8 +111,8 @@ void LogService::onStartFinished(bool ok)
     const qint64 seconds = delayMs.load() / 1000;
     if (!failing || !wasRetry) {
         failing = true;
-        print({now(), QStringLiteral("==> Nouvel essai toutes les %1 s").arg(seconds)});
-        notifier.status(QStringLiteral("Démarrage impossible, nouvel essai toutes les %1 s").arg(seconds));
+        print({now(), QCoreApplication::translate("LogService", "==> Nouvel essai toutes les %1 s").arg(seconds)});
+        notifier.status(QCoreApplication::translate("LogService", "Démarrage impossible, nouvel essai toutes les %1 s").arg(seconds));
     }
     retry.start(int(delayMs.load()));
 }

@@ -10,6 +10,7 @@
 
 #include "helptext.h"
 #include "logservice.h"
+#include "translations.h"
 #include "unixsignals.h"
 
 namespace {
@@ -27,34 +28,35 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tpg300-logd"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TPG300_VERSION));
 
-    // Qt's own messages (a mistake on the command line) in French too, when
-    // its translations are installed.
+    // Ours in the locale's language; Qt's own messages (a mistake on the
+    // command line) in French too, when its translations are installed.
+    const bool french = Translations::install().isEmpty();
     QTranslator qtFrench;
-    if (qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (french && qtFrench.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtFrench);
 
     QCommandLineParser parser;
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Affiche cette aide et quitte."));
+                                        QCoreApplication::translate("LogdMain", "Affiche cette aide et quitte."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Affiche la version et quitte."));
+                                           QCoreApplication::translate("LogdMain", "Affiche la version et quitte."));
     const QCommandLineOption dirOption(QStringLiteral("dir"),
-                                       QStringLiteral("Dossier de travail (par défaut : le dossier courant)."),
-                                       QStringLiteral("DOSSIER"));
+                                       QCoreApplication::translate("LogdMain", "Dossier de travail (par défaut : le dossier courant)."),
+                                       QCoreApplication::translate("LogdMain", "DOSSIER"));
     const QCommandLineOption httpOption(
         QStringLiteral("http"),
-        QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
+        QCoreApplication::translate("LogdMain", "Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
                        "(par exemple 127.0.0.1:19300), à la place de config/config_http.ini."),
-        QStringLiteral("ADRESSE:PORT"));
+        QCoreApplication::translate("LogdMain", "ADRESSE:PORT"));
     parser.addOptions({helpOption, versionOption, dirOption, httpOption});
     if (!parser.parse(QCoreApplication::arguments())) {
-        printError(parser.errorText() + QStringLiteral(" (voir --help)"));
+        printError(parser.errorText() + QCoreApplication::translate("LogdMain", " (voir --help)"));
         return 2;
     }
     if (parser.isSet(helpOption)) {
         const QString help = HelpText::format(
-            QStringLiteral("tpg300-logd [options]"),
-            QStringLiteral(
+            QCoreApplication::translate("LogdMain", "tpg300-logd [options]"),
+            QCoreApplication::translate("LogdMain",
                 "Enregistreur TPG 300 sans fenêtre, pour un service systemd (tpg300-logd@NOM).\n"
                 "Il lit config/ dans le dossier de travail, démarre une campagne au lancement\n"
                 "et écrit les mêmes fichiers data/ que la fenêtre ; les lignes du Moniteur vont\n"
@@ -70,11 +72,11 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
+        printError(QCoreApplication::translate("LogdMain", "argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
         return 2;
     }
     if (parser.isSet(dirOption) && !QDir::setCurrent(parser.value(dirOption))) {
-        printError(QStringLiteral("dossier inaccessible : %1").arg(parser.value(dirOption)));
+        printError(QCoreApplication::translate("LogdMain", "dossier inaccessible : %1").arg(parser.value(dirOption)));
         return 1;
     }
 

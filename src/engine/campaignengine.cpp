@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "campaignengine.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSerialPort>
 
@@ -138,7 +139,7 @@ void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
         if (qAbs(stepMs) > clockStepMs) {
             const qint64 seconds = qRound64(double(stepMs) / 1000.0);
             emit monitorLine(Stamp::display(wall) + monitorArrow
-                             + QStringLiteral("Horloge du système décalée de %1%2 s")
+                             + QCoreApplication::translate("CampaignEngine", "Horloge du système décalée de %1%2 s")
                                    .arg(seconds > 0 ? QStringLiteral("+") : QString())
                                    .arg(seconds));
         }
@@ -226,10 +227,10 @@ void CampaignEngine::controllerAnswered(bool answered)
     // Told once per episode, and only in a campaign that had an answer before.
     if (!answered && answering) {
         silentEpisode = true;
-        reportEvent(QStringLiteral("Contrôleur sans réponse"));
+        reportEvent(QCoreApplication::translate("CampaignEngine", "Contrôleur sans réponse"));
     } else if (answered && silentEpisode) {
         silentEpisode = false;
-        reportEvent(QStringLiteral("Contrôleur de nouveau joignable"));
+        reportEvent(QCoreApplication::translate("CampaignEngine", "Contrôleur de nouveau joignable"));
     }
     answering = answered;
     lineUp = answered;
@@ -255,7 +256,7 @@ void CampaignEngine::runStartSequence()
     // Another logger writing into the same data/ would mix two controllers'
     // values in one current-values file: this one touches nothing.
     if (folderClaim.claim() == FolderClaim::Result::HeldByOther) {
-        emit monitorLine(QStringLiteral("==> Dossier data utilisé par un autre enregistreur"));
+        emit monitorLine(QCoreApplication::translate("CampaignEngine", "==> Dossier data utilisé par un autre enregistreur"));
         serialPort.reset();
         reconnectWanted = false;
         failStart();
@@ -264,14 +265,14 @@ void CampaignEngine::runStartSequence()
     // data/ is ours now: a header left by a logger killed during its start
     // (however recently) goes, so that it never outlives the next start.
     recorder.removeStaleDrafts();
-    emit monitorLine(QStringLiteral("Ouverture du port de communication"));
+    emit monitorLine(QCoreApplication::translate("CampaignEngine", "Ouverture du port de communication"));
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
     SerialLink::OpenFailure failure;
     adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baud, &failure));
     reconnectWanted = false;
     if (!serialPort) {
-        emit monitorLine(QStringLiteral("==> Erreur de connexion"));
+        emit monitorLine(QCoreApplication::translate("CampaignEngine", "==> Erreur de connexion"));
         // The cause and what to do: the error line alone looks the same for all.
         emit monitorLine(SerialLink::openFailureText(failure, underService));
         failStart();
@@ -299,7 +300,8 @@ void CampaignEngine::runStartSequence()
 
     const QString startText = Stamp::display(t);
     recorder.begin(campaignFile);
-    emit monitorLine(DataFileFormat::startLabel() + monitorArrow + startText);
+    // The Monitor's label is translated, the file's is not.
+    emit monitorLine(QCoreApplication::translate("CampaignEngine", "Date et heure de départ") + monitorArrow + startText);
     recorder.addHeaderLine(DataFileFormat::startLine(t));
 
     bool answered = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "campaignrecorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,15 +253,15 @@ void CampaignRecorder::reportEpisode(bool failed)
         failing = true;
         if (!announced) {
             announced = true;
-            emit recordingEvent(QStringLiteral("Enregistrement impossible : ") + file);
+            emit recordingEvent(QCoreApplication::translate("CampaignRecorder", "Enregistrement impossible : ") + file);
         }
         return;
     }
     if (!failing)
         return;
-    QString text = QStringLiteral("Enregistrement rétabli : ") + file;
+    QString text = QCoreApplication::translate("CampaignRecorder", "Enregistrement rétabli : ") + file;
     if (episodeDropped > 0)
-        text += QStringLiteral(" (%1 mesures perdues)").arg(episodeDropped);
+        text += QCoreApplication::translate("CampaignRecorder", " (%1 mesures perdues)").arg(episodeDropped);
     failing = false;
     announced = false;
     episodeDropped = 0;

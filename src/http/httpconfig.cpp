@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "httpconfig.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -28,7 +29,7 @@ bool parseHttpAddress(const QString &text, HttpAddress *result, QString *error)
     if (t.startsWith(QLatin1Char('['))) {
         const int close = t.indexOf(QLatin1Char(']'));
         if (close < 0 || t.mid(close + 1, 1) != QLatin1String(":")) {
-            *error = QStringLiteral("adresse IPv6 attendue sous la forme [adresse]:port");
+            *error = QCoreApplication::translate("HttpConfig", "adresse IPv6 attendue sous la forme [adresse]:port");
             return false;
         }
         host = t.mid(1, close - 1);
@@ -38,14 +39,14 @@ bool parseHttpAddress(const QString &text, HttpAddress *result, QString *error)
         host = t.section(QLatin1Char(':'), 0, 0);
         port = t.section(QLatin1Char(':'), 1);
     } else if (t.contains(QLatin1Char(':'))) {
-        *error = QStringLiteral("adresse IPv6 attendue sous la forme [adresse]:port");
+        *error = QCoreApplication::translate("HttpConfig", "adresse IPv6 attendue sous la forme [adresse]:port");
         return false;
     } else {
         port = t; // a bare port: loopback only
     }
 
     if (!isDigits(port) || port.toUInt() > 65535) {
-        *error = QStringLiteral("port invalide (0 à 65535)");
+        *error = QCoreApplication::translate("HttpConfig", "port invalide (0 à 65535)");
         return false;
     }
     HttpAddress r;
@@ -60,7 +61,7 @@ bool parseHttpAddress(const QString &text, HttpAddress *result, QString *error)
         QHostAddress a;
         if (host.isEmpty() || !a.setAddress(host)
             || (bracketed != (a.protocol() == QAbstractSocket::IPv6Protocol))) {
-            *error = QStringLiteral("adresse invalide (IPv4, [IPv6] ou localhost)");
+            *error = QCoreApplication::translate("HttpConfig", "adresse invalide (IPv4, [IPv6] ou localhost)");
             return false;
         }
         r.address = a;
@@ -76,7 +77,7 @@ HttpConfig loadHttpConfig(const QString &path)
     if (!file.exists())
         return config;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        config.error = QStringLiteral("Serveur HTTP : %1 illisible").arg(path);
+        config.error = QCoreApplication::translate("HttpConfig", "Serveur HTTP : %1 illisible").arg(path);
         return config;
     }
     // Bounded read: the file is one short line.
@@ -89,14 +90,14 @@ HttpConfig loadHttpConfig(const QString &path)
         return config;
     while (!in.atEnd()) {
         if (!in.readLine().trimmed().isEmpty()) {
-            config.error = QStringLiteral("Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT").arg(path);
+            config.error = QCoreApplication::translate("HttpConfig", "Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT").arg(path);
             return config;
         }
     }
     HttpAddress address;
     QString why;
     if (!parseHttpAddress(line, &address, &why)) {
-        config.error = QStringLiteral("Serveur HTTP : %1 : « %2 » : %3").arg(path, line.left(80), why);
+        config.error = QCoreApplication::translate("HttpConfig", "Serveur HTTP : %1 : « %2 » : %3").arg(path, line.left(80), why);
         return config;
     }
     config.enabled = true;

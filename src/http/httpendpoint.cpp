@@ -3,7 +3,9 @@
 
 #include "httpconfig.h"
 #include "metricstext.h"
+#include "pagelanguage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QUrlQuery>
 
@@ -32,10 +34,10 @@ const PageFiles &page()
 QString bindReason(const QTcpServer &server)
 {
     switch (server.serverError()) {
-    case QAbstractSocket::AddressInUseError: return QStringLiteral("adresse déjà utilisée");
-    case QAbstractSocket::SocketAccessError: return QStringLiteral("accès refusé");
+    case QAbstractSocket::AddressInUseError: return QCoreApplication::translate("HttpEndpoint", "adresse déjà utilisée");
+    case QAbstractSocket::SocketAccessError: return QCoreApplication::translate("HttpEndpoint", "accès refusé");
     case QAbstractSocket::SocketAddressNotAvailableError:
-        return QStringLiteral("adresse absente de cette machine");
+        return QCoreApplication::translate("HttpEndpoint", "adresse absente de cette machine");
     default: return server.errorString();
     }
 }
@@ -53,7 +55,7 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     QString why;
     if (!parseHttpAddress(addressPort, &address, &why)) {
         close();
-        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, why);
+        *error = QCoreApplication::translate("HttpEndpoint", "Serveur HTTP impossible : %1 (%2)").arg(shown, why);
         return false;
     }
     // Already there: the socket stays, and so do the clients on it.
@@ -64,11 +66,13 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     close();
     auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
     if (!tcpServer->listen(address.address, address.port)) {
-        *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
+        *error = QCoreApplication::translate("HttpEndpoint", "Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
         return false;
     }
     server = std::make_unique<RequestServer>(
-        [this](const QByteArray &m, const QString &p, const QUrlQuery &q) { return answer(m, p, q); });
+        [this](const QByteArray &m, const QString &p, const QUrlQuery &q, const QByteArray &l) {
+            return answer(m, p, q, l);
+        });
     tcp = tcpServer.release();
     server->bind(tcp); // takes ownership
     requested = address;
@@ -120,7 +124,8 @@ void HttpEndpoint::setAlarmActive(int circuit, bool active)
         current.alarms[size_t(circuit)] = active;
 }
 
-HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, const QUrlQuery &query) const
+HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, const QUrlQuery &query,
+                                const QByteArray &acceptLanguage) const
 {
     const QList<QPair<QByteArray, QByteArray>> noStore{{"Cache-Control", "no-store"},
                                                        {"X-Content-Type-Options", "nosniff"}};
@@ -143,10 +148,15 @@ HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, c
         {"X-Content-Type-Options", "nosniff"},
         {"Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'self'; "
                                     "connect-src 'self'; img-src 'self'; frame-ancestors 'none'"}};
+    // The page and its script in the reader's language, French unless asked otherwise.
+    const QString language = PageLanguage::forRequest(acceptLanguage);
+    QList<QPair<QByteArray, QByteArray>> textHeaders = pageHeaders;
+    textHeaders.append(qMakePair(QByteArray("Vary"), QByteArray("Accept-Language")));
+    textHeaders.append(qMakePair(QByteArray("Content-Language"), language.isEmpty() ? QByteArray("fr") : language.toLatin1()));
     if (path == QLatin1String("/") || path == QLatin1String("/index.html"))
-        return {200, "text/html; charset=utf-8", page().html, pageHeaders};
+        return {200, "text/html; charset=utf-8", PageLanguage::translated(page().html, language), textHeaders};
     if (path == QLatin1String("/page.js"))
-        return {200, "text/javascript; charset=utf-8", page().js, pageHeaders};
+        return {200, "text/javascript; charset=utf-8", PageLanguage::translated(page().js, language), textHeaders};
     if (path == QLatin1String("/page.css"))
         return {200, "text/css; charset=utf-8", page().css, pageHeaders};
     return {404, "text/plain; charset=utf-8", "Page inconnue.\n", noStore};

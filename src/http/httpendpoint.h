@@ -53,7 +53,8 @@ public slots:
     void setAlarmActive(int circuit, bool active);
 
 private:
-    HttpAnswer answer(const QByteArray &method, const QString &path, const QUrlQuery &query) const;
+    HttpAnswer answer(const QByteArray &method, const QString &path, const QUrlQuery &query,
+                      const QByteArray &acceptLanguage) const;
 
     HttpLimits lim;
     EndpointState current;

@@ -19,7 +19,7 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         method = "GET";
     else if (request.method() == QHttpServerRequest::Method::Head)
         method = "HEAD";
-    const HttpAnswer a = handler(method, request.url().path(), request.query());
+    const HttpAnswer a = handler(method, request.url().path(), request.query(), request.value("accept-language"));
 
     const bool close = request.value("connection").toLower().contains("close");
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + HttpStatus::reason(a.status) + "\r\n";

@@ -21,8 +21,9 @@ class RequestServer : public QAbstractHttpServer
     Q_OBJECT
 public:
     // Called with the method ("GET", "HEAD", anything else as "OTHER"), the
-    // path and the query; never for HEAD's body.
-    using Handler = std::function<HttpAnswer(const QByteArray &method, const QString &path, const QUrlQuery &query)>;
+    // path, the query and the Accept-Language header; never for HEAD's body.
+    using Handler = std::function<HttpAnswer(const QByteArray &method, const QString &path, const QUrlQuery &query,
+                                             const QByteArray &acceptLanguage)>;
 
     explicit RequestServer(Handler handler, QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "porterror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,32 +169,32 @@ QString openFailureText(const OpenFailure &failure, bool underService)
     case Kind::None:
         return QString();
     case Kind::EmptyName:
-        return QStringLiteral("==> Nom de port vide : donner le nom du port (par exemple /dev/ttyUSB0)");
+        return QCoreApplication::translate("PortError", "==> Nom de port vide : donner le nom du port (par exemple /dev/ttyUSB0)");
     case Kind::ControlCharacter:
-        return QStringLiteral("==> Nom de port refusé : il contient un caractère de contrôle");
+        return QCoreApplication::translate("PortError", "==> Nom de port refusé : il contient un caractère de contrôle");
     case Kind::NameTooLong:
-        return QStringLiteral("==> Nom de port refusé : trop long");
+        return QCoreApplication::translate("PortError", "==> Nom de port refusé : trop long");
     case Kind::NoDevice:
-        return QStringLiteral("==> Port %1 introuvable : vérifier le nom et le branchement "
+        return QCoreApplication::translate("PortError", "==> Port %1 introuvable : vérifier le nom et le branchement "
                               "(ls /dev/serial/by-id/)")
             .arg(name);
     case Kind::AccessRefused:
         if (underService)
-            return QStringLiteral("==> Accès refusé à %1 : le service n'a que le groupe dialout, "
+            return QCoreApplication::translate("PortError", "==> Accès refusé à %1 : le service n'a que le groupe dialout, "
                                   "vérifier les droits du port (ls -l %1)")
                 .arg(name);
-        return QStringLiteral("==> Accès refusé à %1 : entrer dans le groupe dialout "
+        return QCoreApplication::translate("PortError", "==> Accès refusé à %1 : entrer dans le groupe dialout "
                               "(adduser %2 dialout), puis fermer la session et se reconnecter")
             .arg(name, loginName());
     case Kind::DevicePolicy:
         if (underService)
-            return QStringLiteral("==> Accès à %1 interdit au service : DeviceAllow= de son unité "
+            return QCoreApplication::translate("PortError", "==> Accès à %1 interdit au service : DeviceAllow= de son unité "
                                   "(ttyS, ttyUSB, ttyACM)")
                 .arg(name);
-        return QStringLiteral("==> Accès à %1 interdit par le système : %2").arg(name, failure.systemText);
+        return QCoreApplication::translate("PortError", "==> Accès à %1 interdit par le système : %2").arg(name, failure.systemText);
     case Kind::Busy: {
         if (failure.holders.isEmpty())
-            return QStringLiteral("==> Port %1 occupé par un autre programme : le fermer "
+            return QCoreApplication::translate("PortError", "==> Port %1 occupé par un autre programme : le fermer "
                                   "(fuser -v %1 le nomme)")
                 .arg(name);
         QStringList holders;
@@ -201,13 +202,13 @@ QString openFailureText(const OpenFailure &failure, bool underService)
             holders << (h.program.isEmpty() ? QStringLiteral("PID %1").arg(h.pid)
                                             : QStringLiteral("%1 (PID %2)").arg(h.program).arg(h.pid));
         }
-        return QStringLiteral("==> Port %1 occupé par %2 : fermer ce programme")
+        return QCoreApplication::translate("PortError", "==> Port %1 occupé par %2 : fermer ce programme")
             .arg(name, holders.join(QLatin1String(", ")));
     }
     case Kind::Other:
         break;
     }
-    return QStringLiteral("==> Ouverture de %1 impossible : %2").arg(name, failure.systemText);
+    return QCoreApplication::translate("PortError", "==> Ouverture de %1 impossible : %2").arg(name, failure.systemText);
 }
 
 bool runsUnderService()

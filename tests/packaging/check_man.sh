@@ -6,7 +6,9 @@
 # manual's name in the header, every option of the program's --help, and the
 # words that say what the page must cover. The service's page quotes its
 # unit's settings: each one it names is in the installed unit.
-# Usage: check_man.sh BUILD_DIR SOURCE_DIR PAGE...   (PAGE: name.section)
+# The English pages (share/man/en/) beside the French ones are checked the
+# same way, and man must pick each language from the locale.
+# Usage: check_man.sh BUILD_DIR SOURCE_DIR PAGE...   (PAGE: [en/]name.section)
 here=$(dirname "$0")
 . "$here/staging.sh"
 build=$1 source=$2
@@ -20,6 +22,10 @@ contents=(
     "tpg300-logd.8|Commandes d'administration système|Type=notify;WatchdogSec=;Restart=on-failure;systemctl reload tpg300-logd@NOM;SIGHUP;SIGTERM;NoNewPrivileges=yes;ProtectSystem=strict;DevicePolicy=closed;journalctl -u tpg300-logd@NOM;CODE DE RETOUR;config_alarmes.ini;config_http.ini;/var/lib/tpg300/NOM"
     "tpg300-plot.1|Commandes utilisateur|TPG300_DIR;tpg300-logd(8);EXEMPLES"
     "tpg300-sim.1|User Commands|--fault;--pump-down;SEE ALSO"
+    "en/tpg300-logger.1|User Commands|config_rs232.ini;config_parametres.ini;config_alarmes.ini;config_http.ini;seuil=;/metrics;tpg300-logd(8);tpg300-logger-launcher(1);data_TPG300_current.txt;EXIT STATUS;English"
+    "en/tpg300-logger-launcher.1|User Commands|TPG300_DIR;xdg-user-dir;config/;data/"
+    "en/tpg300-logd.8|System Administration Commands|Type=notify;WatchdogSec=;Restart=on-failure;systemctl reload tpg300-logd@NAME;SIGHUP;SIGTERM;NoNewPrivileges=yes;ProtectSystem=strict;DevicePolicy=closed;journalctl -u tpg300-logd@NAME;EXIT STATUS;config_alarmes.ini;config_http.ini;/var/lib/tpg300/NAME;Shows this help and exits."
+    "en/tpg300-plot.1|User Commands|TPG300_DIR;tpg300-logd(8);EXAMPLES;Saves the curves as PNG"
 )
 
 # Rendered by man-db as `man` shows it, in C.UTF-8 and in French: the
@@ -37,9 +43,10 @@ else
 fi
 
 # A page installed but not named here would go unchecked.
-for installed in "$root"/share/man/man*/*.gz; do
+for installed in "$root"/share/man/man*/*.gz "$root"/share/man/en/man*/*.gz; do
     [ -e "$installed" ] || continue
     entry=$(basename "$installed" .gz)
+    case $installed in "$root"/share/man/en/*) entry=en/$entry ;; esac
     printf '%s\n' "$@" | grep -qxF "$entry" || fail "$entry is installed but not checked"
 done
 
@@ -47,10 +54,12 @@ done
 unit=$(find "$stage" "$build/packaging" -name 'tpg300-logd@.service' -type f 2>/dev/null | head -n1)
 
 for entry in "$@"; do
-    section=${entry##*.} name=${entry%.*}
-    page=$root/share/man/man$section/$entry.gz
+    base=${entry#en/} subdir=
+    [ "$base" = "$entry" ] || subdir=en/
+    section=${base##*.} name=${base%.*}
+    page=$root/share/man/${subdir}man$section/$base.gz
     if [ ! -f "$page" ]; then
-        fail "$entry is not installed (share/man/man$section/$entry.gz)"
+        fail "$entry is not installed (share/man/${subdir}man$section/$base.gz)"
         continue
     fi
     line=$(printf '%s\n' "${contents[@]}" | awk -F'|' -v e="$entry" '$1 == e' | head -n1)
@@ -121,4 +130,27 @@ for entry in "$@"; do
         done
     fi
 done
+# man itself picks the page from the locale: the French one under C and
+# fr_FR, the English one under en_US (a locale compiled here if the system
+# has none, as man-db ignores a locale that cannot be set).
+if ! locale -a 2>/dev/null | grep -qix 'en_US\.utf-\?8' && [ -f /usr/share/i18n/locales/en_US ] &&
+    mkdir -p "$stage/locale" && localedef -i en_US -f UTF-8 "$stage/locale/en_US.UTF-8" >/dev/null 2>&1; then
+    export LOCPATH=$stage/locale
+fi
+if LC_ALL=en_US.UTF-8 locale 2>&1 | grep -q 'Cannot set'; then
+    echo "no en_US.UTF-8 locale: man's choice of the English pages is not checked"
+else
+    for entry in "$@"; do
+        case $entry in en/*) ;; *) continue ;; esac
+        base=${entry#en/} section=${base##*.} name=${base%.*}
+        for loc in C.UTF-8 en_US.UTF-8 ${locales[1]:-}; do
+            found=$(env -u LANGUAGE LC_ALL=$loc MANPATH="$root/share/man" man -w "$section" "$name" 2>&1 || true)
+            case $loc in
+                en_*) want=$root/share/man/en/man$section/$base.gz ;;
+                *) want=$root/share/man/man$section/$base.gz ;;
+            esac
+            [ "$found" = "$want" ] || fail "man -w $section $name under $loc gives $found, not $want"
+        done
+    done
+fi
 finish

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "translations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QTranslator>
+
+#include <algorithm>
+
+namespace {
+
+// "en_GB.UTF-8@euro", "en-GB" -> "en".
+QString languageOf(const QString &name)
+{
+    qsizetype end = 0;
+    while (end < name.size() && name.at(end).isLetter())
+        ++end;
+    return name.left(end).toLower();
+}
+
+QString qmPath(const QString &language)
+{
+    return QStringLiteral(":/i18n/tpg300_") + language + QStringLiteral(".qm");
+}
+
+QString environment(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+} // namespace
+
+QStringList Translations::wantedLanguages()
+{
+    QString messages;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        messages = environment(name);
+        if (!messages.isEmpty())
+            break;
+    }
+    const QString bare = messages.section(QLatin1Char('.'), 0, 0);
+    if (bare.isEmpty() || bare == QLatin1String("C") || bare == QLatin1String("POSIX"))
+        return {};
+    const QString list = environment("LANGUAGE");
+    QStringList wanted;
+    for (const QString &entry : (list.isEmpty() ? QStringList{messages} : list.split(QLatin1Char(':')))) {
+        const QString language = languageOf(entry);
+        if (!language.isEmpty())
+            wanted.append(language);
+    }
+    return wanted;
+}
+
+QString Translations::chosen(const QStringList &wanted)
+{
+    for (const QString &language : wanted) {
+        if (language == QLatin1String("fr"))
+            return {};
+        if (QFile::exists(qmPath(language)))
+            return language;
+    }
+    return {};
+}
+
+QString Translations::chosenForAcceptLanguage(const QByteArray &header)
+{
+    // "fr-CH, fr;q=0.9, en;q=0.8, *;q=0.5": by weight, in the given order
+    // among equals; a weight of 0 refuses the language.
+    struct Entry {
+        QString language;
+        double weight;
+    };
+    QList<Entry> entries;
+    for (const QByteArray &part : header.split(',')) {
+        const QList<QByteArray> fields = part.split(';');
+        Entry entry{languageOf(QString::fromLatin1(fields.value(0).trimmed())), 1.0};
+        for (int i = 1; i < fields.size(); ++i) {
+            const QByteArray field = fields.at(i).trimmed();
+            if (field.startsWith("q="))
+                entry.weight = field.mid(2).toDouble();
+        }
+        if (!entry.language.isEmpty() && entry.weight > 0)
+            entries.append(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.weight > b.weight; });
+    QStringList wanted;
+    for (const Entry &entry : std::as_const(entries))
+        wanted.append(entry.language);
+    return chosen(wanted);
+}
+
+QString Translations::translate(const QString &language, const char *context, const char *source)
+{
+    // One translator per language asked for, loaded once; requests are
+    // answered on the thread of the endpoint, which may not be the main one.
+    static QMutex mutex;
+    static QHash<QString, QTranslator *> loaded;
+    const QMutexLocker lock(&mutex);
+    auto found = loaded.find(language);
+    if (found == loaded.end()) {
+        auto *translator = new QTranslator;
+        if (!translator->load(qmPath(language))) {
+            delete translator;
+            translator = nullptr;
+        }
+        found = loaded.insert(language, translator);
+    }
+    return found.value() ? found.value()->translate(context, source) : QString();
+}
+
+QString Translations::install()
+{
+    const QString language = chosen(wantedLanguages());
+    if (language.isEmpty())
+        return {};
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(qmPath(language)) || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return {};
+    }
+    return language;
+}

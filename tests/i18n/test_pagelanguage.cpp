@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The live page of the service in a real headless Chromium asking for French
+// and for English (its Accept-Language): the page, its script's texts and the
+// states of the circuits in that language, the values the same in both. A
+// screenshot of the English page is left beside the test (page-en.png).
+#include "../http/endtoend.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace EndToEnd;
+
+namespace {
+
+QString textOf(const QString &dom, const QString &id)
+{
+    const auto m = QRegularExpression("id=\"" + id + "\"[^>]*>([^<]*)<").match(dom);
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("(absent)");
+}
+
+} // namespace
+
+class TestPageLanguage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void inTheReadersLanguage_data();
+    void inTheReadersLanguage();
+    void cleanupTestCase();
+
+private:
+    QByteArray chromium(const QString &languages, const QStringList &what);
+
+    Served served;
+    QTemporaryDir profile;
+    QString binary;
+};
+
+void TestPageLanguage::initTestCase()
+{
+    binary = QStandardPaths::findExecutable("chromium");
+    if (binary.isEmpty())
+        QFAIL("chromium is not installed (Debian package chromium)");
+    QString why;
+    QVERIFY2(served.start(&why), qPrintable(why));
+}
+
+QByteArray TestPageLanguage::chromium(const QString &languages, const QStringList &what)
+{
+    QStringList args{"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + profile.path(), "--virtual-time-budget=4000",
+                     "--accept-lang=" + languages};
+    if (isRoot())
+        args << "--no-sandbox";
+    args << what << served.url("/");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(binary, args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
+void TestPageLanguage::inTheReadersLanguage_data()
+{
+    QTest::addColumn<QString>("languages"); // what the browser asks for
+    QTest::addColumn<QString>("lang");      // <html lang=...>
+    QTest::addColumn<QStringList>("texts"); // on the page once the script ran
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList french{"<h1>Enregistreur TPG 300</h1>", "Dernière mesure : ", "Lecture seule · version ",
+                             "mesure valide", "sous la gamme", "Campagne en cours depuis le "};
+    const QStringList english{"<h1>TPG 300 logger</h1>", "Latest measurement: ", "Read only · version ",
+                              "valid measurement", "below the range", "Campaign running since "};
+    QTest::newRow("fr") << "fr-FR,fr" << "fr" << french << english;
+    QTest::newRow("de, then fr") << "de-DE,de,fr" << "fr" << french << english;
+    QTest::newRow("en") << "en-US,en" << "en" << english << french;
+    QTest::newRow("de, then en") << "de-DE,de,en" << "en" << english << french;
+}
+
+void TestPageLanguage::inTheReadersLanguage()
+{
+    QFETCH(QString, languages);
+    QFETCH(QString, lang);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, absent);
+
+    const QString dom = QString::fromUtf8(chromium(languages, {"--dump-dom"}));
+    QVERIFY2(dom.contains("<html lang=\"" + lang + "\""), qPrintable(dom.left(200)));
+    for (const QString &text : texts)
+        QVERIFY2(dom.contains(text), qPrintable(text + " missing from\n" + dom));
+    for (const QString &text : absent)
+        QVERIFY2(!dom.contains(text), qPrintable(text));
+    // The values are the data's, whatever the language.
+    const auto line = served.lineAt(textOf(dom, "moment"));
+    QVERIFY2(line, qPrintable("a moment the data file does not have: " + textOf(dom, "moment")));
+    QCOMPARE(textOf(dom, "p-A1"), line->pressures.at(0));
+
+    if (lang == "en" && languages.startsWith("en")) {
+        const QString path = QCoreApplication::applicationDirPath() + "/page-en.png";
+        QFile::remove(path);
+        chromium(languages, {"--hide-scrollbars", "--window-size=1200,860", "--screenshot=" + path});
+        QVERIFY2(QFileInfo(path).size() > 20000, qPrintable(path));
+    }
+}
+
+void TestPageLanguage::cleanupTestCase()
+{
+    served.stop();
+}
+
+QTEST_GUILESS_MAIN(TestPageLanguage)
+#include "test_pagelanguage.moc"
