@@ -320,18 +320,21 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     WaitOutcome last = WaitOutcome::TimedOut;
     // Whatever went wrong here leaves the line unsettled for the next transaction.
     bool clean = true;
-    // A refusal is a whole answer too: the controller answers.
+    // An acknowledgement and a whole data line, even with noise around
+    // them, or a plain refusal: the controller answers.
+    bool answered = false;
     bool refusedWhole = false;
     // Whether the line carried bytes before this transaction's command since
     // it was opened or last found silent: late replies may be in flight.
     bool carriedBefore = false;
+    bool outOfStep = false;
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
         LineHistory &history = line->history;
         const bool suspect = !history.answering && history.failedWhileSilent;
-        if (clean || refusedWhole) {
-            // The first whole answer after unanswered commands may be a late
+        if (clean || refusedWhole || answered) {
+            // The first answer after unanswered commands may be a late
             // reply to one of them, and then the replies to this
             // transaction's own commands are still on their way: the next
             // transaction settles first, as long as a late reply may take.
@@ -344,10 +347,10 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         } else if (!history.answering) {
             history.failedWhileSilent = true;
         }
-        line->unsettled = !clean;
+        line->unsettled = !clean || outOfStep;
         // On a line that had carried bytes, what came may itself be a late
         // reply to an earlier command: another mnemonic's value.
-        return suspect && carriedBefore ? failedText : result;
+        return (suspect && carriedBefore) || outOfStep ? failedText : result;
     };
     if (!usable(line)) {
         // No port: the caller still learns why (it reads the outcome).
@@ -370,8 +373,10 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
             break;
         case Settled::Cut:
             // The line did not quiet down: what this transaction reads may
-            // still be out of step, so the next one settles again.
-            clean = false;
+            // still be out of step (an earlier command's reply), so it is no
+            // value, and the next one settles again. A whole exchange still
+            // tells that the controller answers.
+            outOfStep = true;
             break;
         case Settled::Failed:
             clean = false;
@@ -386,16 +391,22 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     // The acknowledgement: a stray line (noise, the late end of an earlier
     // reply) is passed over; a line with ACK anywhere accepts, anything else refuses.
     for (int skipped = 0;; ++skipped) {
-        const QString first = readReplyFrom(line, baud, commandBytes, waiter, &last);
+        bool ended = false;
+        const QString first = readReplyFrom(line, baud, commandBytes, waiter, &last, &ended);
         commandBytes = 0;
         if (failed(last)) {
             clean = false;
             return finish(failedText);
         }
         if (first.contains(QLatin1Char(ack))) {
-            // Accepted; anything around the ACK was noise, so the line is suspect.
+            // Accepted; anything around the ACK was noise, so the line is
+            // suspect. An acknowledgement that stopped before its line end
+            // may be an earlier command's, late: the enquiry then goes out
+            // while the controller is behind.
             if (first != QLatin1String("\x06\r\n"))
                 clean = false;
+            if (!ended)
+                outOfStep = true;
             break;
         }
         clean = false;
@@ -433,7 +444,11 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         }
         if (!data.contains(QLatin1Char(ack)) && !data.contains(QLatin1Char(nak)) && !bareLineEnd(data))
             break;
+        // Another acknowledgement here, or the end of a line cut short: the
+        // controller is behind, and the data line after it may answer an
+        // earlier enquiry.
         clean = false;
+        outOfStep = true;
         if (skipped == skippedLinesMax) {
             data.clear();
             break;
@@ -464,6 +479,8 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     }
     if (data.isEmpty())
         clean = false;
+    else
+        answered = true;
     return finish(data);
 }
 
