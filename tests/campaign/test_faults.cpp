@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "fixture.h"
+#include "windowfixture.h"
 #include "processstats.h"
 
 namespace {
@@ -31,16 +31,16 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<WindowFixture> f;
 
     QStringList lastPressures() const
     {
-        return CampaignFixture::fileLines(f->window->dataFileName).last().split('\t').mid(2);
+        return TestFiles::lines(f->window->dataFileName).last().split('\t').mid(2);
     }
     // Every line after the header is a whole data line of six fields.
     void checkTable(int expectedLines) const
     {
-        const QStringList lines = CampaignFixture::fileLines(f->window->dataFileName);
+        const QStringList lines = TestFiles::lines(f->window->dataFileName);
         QCOMPARE(lines.size(), 19 + expectedLines);
         for (const QString &line : lines.mid(19)) {
             QCOMPARE(line.count('\t'), 5);
@@ -66,7 +66,7 @@ private slots:
 
 void TestFaults::init()
 {
-    f = std::make_unique<CampaignFixture>();
+    f = std::make_unique<WindowFixture>();
     QVERIFY(f->setUp());
 }
 
@@ -96,7 +96,7 @@ void TestFaults::cablePulledDuringCycle()
     QVERIFY(f->sim->comeBack());
     w.runMeasurementCycle();
     QVERIFY(w.port);
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    QCOMPARE(lastPressures(), KnownController::pressures());
     QCOMPARE(w.dataFileName, file);
     QCOMPARE(w.lineEdit_1_8->text(), QString("3"));
     checkTable(4);
@@ -117,7 +117,7 @@ void TestFaults::cablePulledDuringStart()
     QCOMPARE(w.renderThread.state.load(), int(RenderThread::Pacing));
     QVERIFY(f->sim->comeBack());
     w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(2);
 }
 
@@ -150,7 +150,7 @@ void TestFaults::controllerOffAndOn()
     QVERIFY(w.port); // a silent controller is not a lost line
     f->sim->switchOn();
     w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(3);
 }
 
@@ -170,10 +170,10 @@ void TestFaults::noiseAndOverLongLines()
     const QStringList got = lastPressures();
     QCOMPARE(got[0], QString("1.2345E-02"));
     QCOMPARE(got[1].size(), 698); // logged as received, one line
-    QCOMPARE(got.mid(2), CampaignFixture::pressures().mid(2));
+    QCOMPARE(got.mid(2), KnownController::pressures().mid(2));
     f->sim->clearFaults();
     w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(3);
 }
 
@@ -193,7 +193,7 @@ void TestFaults::lineThatNeverEnds()
     // The runaway reply ends with the next command; the campaign recovers.
     w.runMeasurementCycle();
     w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(4);
 }
 
@@ -225,19 +225,19 @@ void TestFaults::fullDisk()
     TPG300 &w = *f->window;
     checkTable(1);
     QVERIFY(ScopedTmpfs::fillWith("data/filler"));
-    const QByteArray before = CampaignFixture::bytes(w.dataFileName);
-    const QByteArray currentBefore = CampaignFixture::bytes("data/data_TPG300_current.txt");
+    const QByteArray before = TestFiles::bytes(w.dataFileName);
+    const QByteArray currentBefore = TestFiles::bytes("data/data_TPG300_current.txt");
     // Cycles until the data file's last page is full and the disk refuses.
     for (int i = 0; i < 120; ++i)
         w.runMeasurementCycle();
-    const QByteArray during = CampaignFixture::bytes(w.dataFileName);
+    const QByteArray during = TestFiles::bytes(w.dataFileName);
     QVERIFY(during.startsWith(before));
     QVERIFY(during.endsWith('\n'));
     QVERIFY(during.size() < before.size() + 120 * 40); // the disk did refuse
-    QCOMPARE(CampaignFixture::bytes("data/data_TPG300_current.txt").count('\n'), 4);
-    QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt") == currentBefore
-            || CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
-    const int linesDuring = CampaignFixture::fileLines(w.dataFileName).size();
+    QCOMPARE(TestFiles::bytes("data/data_TPG300_current.txt").count('\n'), 4);
+    QVERIFY(TestFiles::bytes("data/data_TPG300_current.txt") == currentBefore
+            || TestFiles::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
+    const int linesDuring = TestFiles::lines(w.dataFileName).size();
 
     QVERIFY(linesDuring < 19 + 121);
     QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
@@ -246,11 +246,11 @@ void TestFaults::fullDisk()
     QVERIFY(QFile::remove("data/filler"));
     w.runMeasurementCycle();
     checkTable(1 + 121);
-    const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
+    const QStringList lines = TestFiles::lines(w.dataFileName);
     for (int i = 20; i < lines.size(); ++i)
         QVERIFY(lines[i].section('\t', 1, 1).toLongLong() >= lines[i - 1].section('\t', 1, 1).toLongLong());
     QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
-    QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
+    QVERIFY(TestFiles::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
     QCOMPARE(w.lineEdit_1_8->text(), QString("121"));
 }
 
@@ -265,11 +265,11 @@ void TestFaults::readOnlyDataDirectory()
     f->window->parametresDialog.lineEdit->setText("3600");
     f->clickStart();
     TPG300 &w = *f->window;
-    const QByteArray before = CampaignFixture::bytes(w.dataFileName);
+    const QByteArray before = TestFiles::bytes(w.dataFileName);
     QVERIFY(disk.remount("ro"));
     w.runMeasurementCycle();
     w.runMeasurementCycle();
-    QCOMPARE(CampaignFixture::bytes(w.dataFileName), before);
+    QCOMPARE(TestFiles::bytes(w.dataFileName), before);
     QCOMPARE(w.lineEdit_1_8->text(), QString("2")); // the campaign goes on
     QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
     QVERIFY(disk.remount("rw"));

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-#include "fixture.h"
+#include "windowfixture.h"
 #include "glitchrecord.h"
 
 Q_DECLARE_METATYPE(ControllerSim::FaultKind)
@@ -19,7 +19,7 @@ namespace {
 // The transactions of a start and of a cycle, in order.
 QStringList startOrder()
 {
-    return CampaignFixture::startMnemonics();
+    return KnownController::startMnemonics();
 }
 const QStringList cycleOrder{"PA1", "PA2", "PB1", "PB2"};
 
@@ -30,7 +30,7 @@ class TestGlitches : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<WindowFixture> f;
 
 private slots:
     void init();
@@ -49,7 +49,7 @@ private:
 
 void TestGlitches::init()
 {
-    f = std::make_unique<CampaignFixture>();
+    f = std::make_unique<WindowFixture>();
     QVERIFY(f->setUp());
     f->window->parametresDialog.lineEdit->setText("3600"); // the cycles are run here
 }
@@ -100,7 +100,7 @@ void TestGlitches::glitchDuringStart()
     // The glitch's transaction and the next may have failed; nothing else,
     // and nothing shows part of a reply.
     record.check(int(startOrder().indexOf(mnemonic)));
-    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 22);
+    QCOMPARE(TestFiles::lines(w.dataFileName).size(), 22);
     QCOMPARE(f->sim->faultsApplied(), 1);
 }
 
@@ -127,7 +127,7 @@ void TestGlitches::glitchDuringCycle()
         record.addCycle();
     }
     record.check(int(startOrder().size() + cycleOrder.indexOf(mnemonic)));
-    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 23);
+    QCOMPARE(TestFiles::lines(w.dataFileName).size(), 23);
     QCOMPARE(f->sim->faultsApplied(), 1);
     // No event for a glitch that left answers.
     QCOMPARE(f->monitorLines().size(), 17);
@@ -158,10 +158,10 @@ void TestGlitches::newLoggerAfterKilledOne()
 
     f->clickStart();
     f->window->runMeasurementCycle();
-    const QStringList file = CampaignFixture::fileLines(f->window->dataFileName);
-    QCOMPARE(file.mid(1, 15), CampaignFixture::parameterLines(" : "));
-    QCOMPARE(file[19].split('\t').mid(2), CampaignFixture::pressures());
-    QCOMPARE(file[20].split('\t').mid(2), CampaignFixture::pressures());
+    const QStringList file = TestFiles::lines(f->window->dataFileName);
+    QCOMPARE(file.mid(1, 15), KnownController::parameterLines(" : "));
+    QCOMPARE(file[19].split('\t').mid(2), KnownController::pressures());
+    QCOMPARE(file[20].split('\t').mid(2), KnownController::pressures());
 }
 
 void TestGlitches::badPortNames_data()

@@ -3,7 +3,7 @@
 // own transaction and the next, in a start and in a cycle: the two show the
 // controller's value or a failed transaction's text (never the part of a line
 // that had arrived), every other value is the controller's.
-#include "fixture.h"
+#include "windowfixture.h"
 #include "glitchrecord.h"
 
 Q_DECLARE_METATYPE(ControllerSim::FaultKind)
@@ -19,7 +19,7 @@ class TestGlitchLateness : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<WindowFixture> f;
 
     // Each kind at each length on `everyLength`; the longest also on `longest`,
     // where the next transaction belongs to the next step (the first reading
@@ -54,7 +54,7 @@ private:
 private slots:
     void init()
     {
-        f = std::make_unique<CampaignFixture>();
+        f = std::make_unique<WindowFixture>();
         QVERIFY(f->setUp());
         f->window->parametresDialog.lineEdit->setText("3600"); // the cycles are run here
     }
@@ -70,7 +70,7 @@ private slots:
         record.addStart();
         f->window->runMeasurementCycle();
         record.addCycle();
-        record.check(int(CampaignFixture::startMnemonics().indexOf(mnemonic)));
+        record.check(int(KnownController::startMnemonics().indexOf(mnemonic)));
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 
@@ -86,7 +86,7 @@ private slots:
             f->window->runMeasurementCycle();
             record.addCycle();
         }
-        record.check(int(CampaignFixture::startMnemonics().size() + cycleOrder.indexOf(mnemonic)));
+        record.check(int(KnownController::startMnemonics().size() + cycleOrder.indexOf(mnemonic)));
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 };

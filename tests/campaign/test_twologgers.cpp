@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "fixture.h"
+#include "windowfixture.h"
 
 class TestTwoLoggers : public QObject
 {
@@ -17,28 +17,19 @@ private slots:
 
 void TestTwoLoggers::secondLoggerRefused()
 {
-    CampaignFixture f;
+    WindowFixture f;
     QVERIFY(f.setUp());
     // The first logger: the daemon on a controller of its own, in the same folder.
-    ControllerSim::Options options;
-    options.linkPath = f.ttyDir.filePath("ttyOther");
-    ControllerSim other(options);
+    SimOnPty other(QStringLiteral("ttyOther"));
     QVERIFY(other.start());
-    QFile cfg("config/config_rs232.ini");
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write(other.portPath().toLocal8Bit() + "\n4");
-    cfg.close();
-    QFile delay("config/config_parametres.ini");
-    QVERIFY(delay.open(QIODevice::WriteOnly));
-    delay.write("3600");
-    delay.close();
+    QVERIFY(TestFiles::writeLoggerSettings(f.dir.path(), other->portPath(), 4, 3600));
     QProcess first;
     first.start(TPG300_LOGD_PROGRAM, {"--dir", f.dir.path()});
     QVERIFY(first.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(f.dataFiles().size(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(CampaignFixture::fileLines("data/" + f.dataFiles().first()).size() == 20, 10000);
-    const QByteArray current = CampaignFixture::bytes("data/data_TPG300_current.txt");
-    const QByteArray data = CampaignFixture::bytes("data/" + f.dataFiles().first());
+    QTRY_COMPARE_WITH_TIMEOUT(TestFiles::dataFiles().size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestFiles::lines("data/" + TestFiles::dataFiles().first()).size() == 20, 10000);
+    const QByteArray current = TestFiles::bytes("data/data_TPG300_current.txt");
+    const QByteArray data = TestFiles::bytes("data/" + TestFiles::dataFiles().first());
 
     f.window->textEdit_2_1->setPlainText("earlier lines");
     f.clickStart();
@@ -46,9 +37,9 @@ void TestTwoLoggers::secondLoggerRefused()
     QVERIFY(!f.window->port);
     QVERIFY(!f.sim->hostAttached()); // its own controller's port was never opened
     QCOMPARE(f.window->renderThread.state.load(), int(RenderThread::Idle));
-    QCOMPARE(f.dataFiles().size(), 1);
-    QCOMPARE(CampaignFixture::bytes("data/data_TPG300_current.txt"), current);
-    QCOMPARE(CampaignFixture::bytes("data/" + f.dataFiles().first()), data);
+    QCOMPARE(TestFiles::dataFiles().size(), 1);
+    QCOMPARE(TestFiles::bytes("data/data_TPG300_current.txt"), current);
+    QCOMPARE(TestFiles::bytes("data/" + TestFiles::dataFiles().first()), data);
 
     // A logger killed outright leaves no claim behind.
     ::kill(pid_t(first.processId()), SIGKILL);
@@ -56,8 +47,8 @@ void TestTwoLoggers::secondLoggerRefused()
     // A new file, in the same second or not.
     f.clickStart();
     QCOMPARE(f.monitorLines().size(), 17);
-    QCOMPARE(f.dataFiles().size(), 2);
-    QCOMPARE(CampaignFixture::fileLines(f.window->dataFileName).size(), 20);
+    QCOMPARE(TestFiles::dataFiles().size(), 2);
+    QCOMPARE(TestFiles::lines(f.window->dataFileName).size(), 20);
 }
 
 QTEST_MAIN(TestTwoLoggers)
