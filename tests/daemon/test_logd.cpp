@@ -156,15 +156,16 @@ void TestLogd::portPulledAndPutBack()
     QVERIFY(f.waitForOutput("Contrôleur sans réponse", 10000));
     QVERIFY(f.sim->comeBack());
     QVERIFY(f.waitForOutput("Contrôleur de nouveau joignable", 15000));
-    const QStringList file = f.fileLines("data/" + f.dataFiles().last());
-    // The last cycle read the controller again, in the same campaign's file.
-    QCOMPARE(f.dataFiles().size(), 1);
-    QVERIFY(file.last().split('\t').mid(2) != QStringList({"-1", "-1", "-1", "-1"}));
-    // Each event line carries its moment.
+    // Both events on standard output, each with its moment (the files of the
+    // episode are the engine's, tested there).
+    int events = 0;
     for (const QString &line : f.monitorLines()) {
-        if (line.contains("Contrôleur"))
+        if (line.contains("Contrôleur")) {
             QVERIFY(QDateTime::fromString(line.left(21), "dd/MM/yyyy - HH:mm:ss").isValid());
+            ++events;
+        }
     }
+    QCOMPARE(events, 2);
 }
 
 void TestLogd::folderHeldByAnotherLogger()

@@ -102,6 +102,7 @@ void TestEngine::silentControllerEpisode()
 void TestEngine::lostLineEpisode()
 {
     f->engine->start();
+    const QString file = f->engine->dataFileName();
     f->sim->hangUp();
     // Told when the line goes, not at the next cycle.
     QTRY_COMPARE_WITH_TIMEOUT(f->events(), QStringList{"Contrôleur sans réponse"}, 5000);
@@ -110,7 +111,10 @@ void TestEngine::lostLineEpisode()
     QVERIFY(f->sim->comeBack());
     f->cycles(1);
     QCOMPARE(f->events(), (QStringList{"Contrôleur sans réponse", "Contrôleur de nouveau joignable"}));
-    QCOMPARE(TestFiles::lines(f->engine->dataFileName()).last().split('\t').mid(2).contains("-1"), false);
+    // The cycle read the controller again, in the same campaign's file.
+    QCOMPARE(f->engine->dataFileName(), file);
+    QCOMPARE(TestFiles::dataFiles(), QStringList{file.section('/', 1)});
+    QCOMPARE(TestFiles::lines(file).last().split('\t').mid(2).contains("-1"), false);
 }
 
 void TestEngine::alarmsOnTheMonitorOnly()
