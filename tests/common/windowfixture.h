@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "knowncontroller.h"
-#include "scopedtmpfs.h"
 #include "simonpty.h"
 #include "testfiles.h"
 #include "tpg300.h"

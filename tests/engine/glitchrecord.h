@@ -10,20 +10,20 @@
 #include <QTest>
 
 #include "decoders.h"
-#include "windowfixture.h"
+#include "enginefixture.h"
 #include "headerqueries.h"
 
 class GlitchRecord
 {
 public:
-    explicit GlitchRecord(WindowFixture &fixture) : f(fixture) {}
+    explicit GlitchRecord(EngineFixture &fixture) : f(fixture) {}
 
     // The start: the fifteen parameters on the Monitor and in the header, the
     // first readings in the data file and in the current-values file.
     void addStart()
     {
-        const QStringList monitor = f.monitorLines().mid(2);
-        const QStringList file = TestFiles::lines(f.window->dataFileName);
+        const QStringList monitor = f.monitor.mid(2);
+        const QStringList file = TestFiles::lines(f.engine->dataFileName());
         const QStringList controller = KnownController::parameterLines(QString());
         for (int i = 0; i < HeaderQueries::count; ++i) {
             const HeaderQuery &q = HeaderQueries::all[i];
@@ -39,7 +39,7 @@ public:
     // One cycle just run: its line in the data file, the current-values file.
     void addCycle()
     {
-        addReadings(TestFiles::lines(f.window->dataFileName).last());
+        addReadings(TestFiles::lines(f.engine->dataFileName()).last());
     }
 
     // `hit`: the transaction the glitch was placed in (0 the first of the start).
@@ -92,7 +92,7 @@ private:
         }
     }
 
-    WindowFixture &f;
+    EngineFixture &f;
     QList<Value> values;
     int readings = HeaderQueries::count; // the next reading's transaction
 };
