@@ -11,6 +11,7 @@
 
 #include "folderclaim.h"
 #include "logdfixture.h"
+#include "processstats.h"
 
 class TestLogd : public QObject
 {
@@ -228,33 +229,6 @@ void TestLogd::watchdogPings()
     ::close(fd);
 }
 
-namespace {
-
-// The TCP ports a process listens on, from its sockets and the kernel's tables.
-QList<int> listeningPorts(qint64 pid)
-{
-    QSet<QString> inodes;
-    const QDir fds(QString("/proc/%1/fd").arg(pid));
-    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.contains("socket:["))
-            inodes << target.section('[', 1).chopped(1);
-    }
-    QList<int> ports;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(table);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
-            const QList<QByteArray> cols = line.simplified().split(' ');
-            if (cols.size() > 9 && cols[3] == "0A" && inodes.contains(QString::fromLatin1(cols[9])))
-                ports << cols[1].split(':').last().toInt(nullptr, 16);
-        }
-    }
-    return ports;
-}
-
-} // namespace
 
 void TestLogd::httpOffByDefault()
 {
@@ -263,7 +237,7 @@ void TestLogd::httpOffByDefault()
     QVERIFY(f.startSim());
     QVERIFY(f.startLogd());
     QVERIFY(f.waitForLines(20, 10000));
-    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+    QCOMPARE(ProcessStats::listeningPorts(QString::number(f.logd.processId())), QList<int>());
 }
 
 void TestLogd::httpFromConfigAndBindFailure()
@@ -278,7 +252,7 @@ void TestLogd::httpFromConfigAndBindFailure()
     QVERIFY(f.startLogd());
     QVERIFY(f.waitForLines(20, 10000));
     QVERIFY(f.waitForOutput("Serveur HTTP impossible : 127.0.0.1:" + QString::number(taken.serverPort()), 5000));
-    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+    QCOMPARE(ProcessStats::listeningPorts(QString::number(f.logd.processId())), QList<int>());
 
     // A free one: served on loopback only.
     QTcpServer probe;
@@ -291,7 +265,7 @@ void TestLogd::httpFromConfigAndBindFailure()
     QVERIFY(g.startSim());
     QVERIFY(g.startLogd());
     QVERIFY(g.waitForLines(20, 10000));
-    QTRY_COMPARE_WITH_TIMEOUT(listeningPorts(g.logd.processId()), QList<int>{port}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessStats::listeningPorts(QString::number(g.logd.processId())), QList<int>{port}, 5000);
 }
 
 void TestLogd::helpAndVersion_data()
