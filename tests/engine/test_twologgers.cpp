@@ -5,7 +5,7 @@
 
 #include <csignal>
 
-#include "windowfixture.h"
+#include "enginefixture.h"
 
 class TestTwoLoggers : public QObject
 {
@@ -17,7 +17,7 @@ private slots:
 
 void TestTwoLoggers::secondLoggerRefused()
 {
-    WindowFixture f;
+    EngineFixture f;
     QVERIFY(f.setUp());
     // The first logger: the daemon on a controller of its own, in the same folder.
     SimOnPty other(QStringLiteral("ttyOther"));
@@ -31,12 +31,13 @@ void TestTwoLoggers::secondLoggerRefused()
     const QByteArray current = TestFiles::bytes("data/data_TPG300_current.txt");
     const QByteArray data = TestFiles::bytes("data/" + TestFiles::dataFiles().first());
 
-    f.window->textEdit_2_1->setPlainText("earlier lines");
-    f.clickStart();
-    QCOMPARE(f.monitorLines(), QStringList{"==> Dossier data utilisé par un autre enregistreur"});
-    QVERIFY(!f.window->port);
+    f.monitor = QStringList{"earlier lines"};
+    f.engine->start();
+    // The Monitor cleared, then why.
+    QCOMPARE(f.monitor, QStringList{"==> Dossier data utilisé par un autre enregistreur"});
+    QVERIFY(!f.engine->port());
     QVERIFY(!f.sim->hostAttached()); // its own controller's port was never opened
-    QCOMPARE(f.window->renderThread.state.load(), int(RenderThread::Idle));
+    QCOMPARE(f.engine->renderThread().state.load(), int(RenderThread::Idle));
     QCOMPARE(TestFiles::dataFiles().size(), 1);
     QCOMPARE(TestFiles::bytes("data/data_TPG300_current.txt"), current);
     QCOMPARE(TestFiles::bytes("data/" + TestFiles::dataFiles().first()), data);
@@ -45,11 +46,11 @@ void TestTwoLoggers::secondLoggerRefused()
     ::kill(pid_t(first.processId()), SIGKILL);
     QVERIFY(first.waitForFinished());
     // A new file, in the same second or not.
-    f.clickStart();
-    QCOMPARE(f.monitorLines().size(), 17);
+    f.engine->start();
+    QCOMPARE(f.monitor.size(), 17);
     QCOMPARE(TestFiles::dataFiles().size(), 2);
-    QCOMPARE(TestFiles::lines(f.window->dataFileName).size(), 20);
+    QCOMPARE(TestFiles::lines(f.engine->dataFileName()).size(), 20);
 }
 
-QTEST_MAIN(TestTwoLoggers)
+QTEST_GUILESS_MAIN(TestTwoLoggers)
 #include "test_twologgers.moc"
