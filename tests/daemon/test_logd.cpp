@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "folderclaim.h"
+#include "freeport.h"
 #include "logdfixture.h"
 #include "processstats.h"
 
@@ -255,10 +256,8 @@ void TestLogd::httpFromConfigAndBindFailure()
     QCOMPARE(ProcessStats::listeningPorts(QString::number(f.logd.processId())), QList<int>());
 
     // A free one: served on loopback only.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = Loopback::freePort();
+    QVERIFY(port != 0);
     LogdFixture g;
     QVERIFY(g.prepare(3600));
     QVERIFY(g.write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));

@@ -10,6 +10,7 @@
 // DIR/data/data_TPG300_<start>.txt.
 
 #include "controllersim.h"
+#include "freeport.h"
 #include "reading.h"
 #include "testfiles.h"
 
@@ -29,12 +30,7 @@
 
 namespace EndToEnd {
 
-inline quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using Loopback::freePort;
 
 // GET on loopback; empty on any failure.
 inline QByteArray httpGet(const QString &url, int ms = 3000)

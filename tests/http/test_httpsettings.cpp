@@ -11,6 +11,7 @@
 
 #include "campaignlisteners.h"
 #include "enginefixture.h"
+#include "freeport.h"
 #include "httpendpoint.h"
 #include "logdfixture.h"
 #include "rawclient.h"
@@ -38,13 +39,6 @@ QByteArray statusOn(quint16 port, RawClient *client = nullptr)
         QTest::qWait(5);
     t.join();
     return answer.left(answer.indexOf("\r\n"));
-}
-
-// A port that was free a moment ago.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
 QByteArray loopback(quint16 port)
@@ -99,7 +93,7 @@ void TestHttpSettings::readAtEveryStart()
     fx->engine->start();
     QVERIFY(!listeners->httpEndpoint().isListening());
 
-    const quint16 first = freePort();
+    const quint16 first = Loopback::freePort();
     QVERIFY(writeConfig(loopback(first)));
     QCOMPARE(statusOn(first), QByteArray());
     fx->engine->start();
@@ -111,7 +105,7 @@ void TestHttpSettings::readAtEveryStart()
     fx->engine->start();
     QCOMPARE(statusOn(first, &scraper), QByteArray("HTTP/1.1 200 OK"));
 
-    const quint16 second = freePort();
+    const quint16 second = Loopback::freePort();
     QVERIFY(second != first);
     QVERIFY(writeConfig(loopback(second)));
     fx->engine->start();
@@ -163,8 +157,8 @@ void TestHttpSettings::failedBindTriedAgain()
 // The daemon's --http: the file does not count, at the first start or later.
 void TestHttpSettings::commandLineWins()
 {
-    const quint16 given = freePort();
-    const quint16 inFile = freePort();
+    const quint16 given = Loopback::freePort();
+    const quint16 inFile = Loopback::freePort();
     QVERIFY(given != inFile);
     listeners->setHttpAddress(loopback(given));
     QVERIFY(writeConfig(loopback(inFile)));
@@ -182,7 +176,7 @@ void TestHttpSettings::commandLineWins()
 void TestHttpSettings::readByAFailedStartToo()
 {
     fx->engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", 9600}; });
-    const quint16 port = freePort();
+    const quint16 port = Loopback::freePort();
     QVERIFY(writeConfig(loopback(port)));
     QSignalSpy finished(fx->engine.get(), &CampaignEngine::startFinished);
     fx->engine->start();
@@ -204,13 +198,13 @@ void TestHttpSettings::daemonRereadsOnHangUp()
     QVERIFY(f.waitForOutput("Ouverture du port de communication", 10000));
     QVERIFY(f.waitForLines(20, 10000));
 
-    const quint16 first = freePort();
+    const quint16 first = Loopback::freePort();
     QVERIFY(f.write("config/config_http.ini", loopback(first)));
     QCOMPARE(statusOn(first), QByteArray());
     QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);
     QTRY_COMPARE_WITH_TIMEOUT(statusOn(first), QByteArray("HTTP/1.1 200 OK"), 10000);
 
-    const quint16 second = freePort();
+    const quint16 second = Loopback::freePort();
     QVERIFY(second != first);
     QVERIFY(f.write("config/config_http.ini", loopback(second)));
     QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);
