@@ -41,7 +41,7 @@ g++ -std=c++17 -fPIC -g -O1 -fsanitize=thread -Wall -Wextra $(pkg-config --cflag
     -c scripts/sanitizers/tsan_qt_sync.cpp -o build-tsan/tsan_qt_sync.o
 configure build-tsan "-fsanitize=thread" \
     -DCMAKE_CXX_STANDARD_LIBRARIES="$top/build-tsan/tsan_qt_sync.o -lQt6Core"
-thread_tests=(test_campaign test_shutdown test_faults test_dialogs)
+thread_tests=(test_enginepacing test_enginestart test_campaignwindow test_shutdown test_faults test_dialogs)
 cmake --build build-tsan -j"$jobs" --target "${thread_tests[@]}"
 (
     cd build-tsan

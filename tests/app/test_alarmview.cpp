@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPalette>
 
-#include "../campaign/fixture.h"
+#include "windowfixture.h"
 
 class TestAlarmView : public QObject
 {
@@ -51,7 +51,7 @@ FieldLook lookOf(const QLineEdit *field)
 
 void TestAlarmView::alarmMarksFieldAndTitle()
 {
-    CampaignFixture f;
+    WindowFixture f;
     QVERIFY(f.setUp());
     TPG300 &w = *f.window;
     {

@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include "fixture.h"
+#include "windowfixture.h"
 
 class TestShutDown : public QObject
 {
@@ -18,7 +18,7 @@ private slots:
 
 void TestShutDown::closeDuringTransaction()
 {
-    CampaignFixture f;
+    WindowFixture f;
     QVERIFY(f.setUp());
     // A slow controller: a start takes several seconds.
     f.sim->setLatencyMs(120);
@@ -38,10 +38,10 @@ void TestShutDown::closeDuringTransaction()
     QVERIFY(!QFile::exists(f.window->dataFileName));
     const QStringList drafts = QDir("data").entryList({QFileInfo(f.window->dataFileName).fileName() + ".??????"});
     QCOMPARE(drafts.size(), 1);
-    const QStringList lines = CampaignFixture::fileLines("data/" + drafts.first());
+    const QStringList lines = TestFiles::lines("data/" + drafts.first());
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines.size() < 16);
-    QCOMPARE(lines.mid(1), CampaignFixture::parameterLines(" : ").mid(0, lines.size() - 1));
+    QCOMPARE(lines.mid(1), KnownController::parameterLines(" : ").mid(0, lines.size() - 1));
     QCOMPARE(f.window->renderThread.state.load(), int(RenderThread::Idle));
 
     QElapsedTimer destroying;
@@ -49,7 +49,7 @@ void TestShutDown::closeDuringTransaction()
     f.window.reset();
     QVERIFY(destroying.elapsed() < 1000);
     // ...and goes with the program.
-    QCOMPARE(f.dataFiles(), QStringList());
+    QCOMPARE(TestFiles::dataFiles(), QStringList());
     QCOMPARE(QDir("data").entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 
-#include "fixture.h"
+#include "windowfixture.h"
 #include "processstats.h"
 
 namespace {
@@ -40,7 +40,7 @@ private slots:
 // The idle program, pacing thread polling: next to no CPU.
 void TestSoak::idleCpu()
 {
-    CampaignFixture f;
+    WindowFixture f;
     QVERIFY(f.setUp());
     const int seconds = envInt("TPG300_SOAK_IDLE_SECONDS", 3);
     QTest::qWait(200);
@@ -56,7 +56,7 @@ void TestSoak::idleCpu()
 
 void TestSoak::manyCycles()
 {
-    CampaignFixture f;
+    WindowFixture f;
     QVERIFY(f.setUp());
     const int cycles = envInt("TPG300_SOAK_CYCLES", 300);
     f.sim->setBaud(1000000); // the line as fast as the pty goes
@@ -103,7 +103,7 @@ void TestSoak::manyCycles()
 #endif
 
     // Header, two empty lines, column header, the start's line, then one line per cycle.
-    const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
+    const QStringList lines = TestFiles::lines(w.dataFileName);
     QCOMPARE(lines.size(), 20 + cycles);
     const QRegularExpression wellFormed(
         "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d\\t\\d+\\t[0-9.E+-]+\\t[0-9.E+-]+\\tUnderrange\\tNo hardware$");

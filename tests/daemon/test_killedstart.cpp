@@ -34,17 +34,6 @@ private:
         QStringList names = QDir(f.path("data")).entryList(QDir::Files | QDir::Hidden);
         return names.filter(draft);
     }
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!condition()) {
-            if (t.elapsed() > timeoutMs)
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
-    }
 
 private slots:
     void killedAtEveryStep();
@@ -65,7 +54,7 @@ void TestKilledStart::killedAtEveryStep()
         f.sim->stopAfterTransactions(k);
         f.sim->clearTranscript();
         QVERIFY(f.startLogd());
-        QVERIFY2(waitFor([&] { return commandsReceived(*f.sim) == k + 1; }, 15000), qPrintable(QString::number(k)));
+        QVERIFY2(TestFiles::waitUntil([&] { return commandsReceived(*f.sim) == k + 1; }, 15000, 5), qPrintable(QString::number(k)));
         // The header so far is in a temporary file of its own (the killed
         // runs' ones are gone), under the campaign's name, and nowhere else.
         const QStringList ownDrafts = drafts(f);
@@ -83,7 +72,7 @@ void TestKilledStart::killedAtEveryStep()
         f.sim->switchOn();
         const int before = f.dataFiles().size();
         QVERIFY(f.startLogd());
-        QVERIFY(waitFor([&] { return f.dataFiles().size() == before + 1; }, 15000));
+        QVERIFY(TestFiles::waitUntil([&] { return f.dataFiles().size() == before + 1; }, 15000, 5));
         ++completeStarts;
         if (i < 2)
             QVERIFY(f.killLogd());

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "folderclaim.h"
+#include "freeport.h"
 #include "logdfixture.h"
+#include "processstats.h"
 
 class TestLogd : public QObject
 {
@@ -156,15 +158,16 @@ void TestLogd::portPulledAndPutBack()
     QVERIFY(f.waitForOutput("Contrôleur sans réponse", 10000));
     QVERIFY(f.sim->comeBack());
     QVERIFY(f.waitForOutput("Contrôleur de nouveau joignable", 15000));
-    const QStringList file = f.fileLines("data/" + f.dataFiles().last());
-    // The last cycle read the controller again, in the same campaign's file.
-    QCOMPARE(f.dataFiles().size(), 1);
-    QVERIFY(file.last().split('\t').mid(2) != QStringList({"-1", "-1", "-1", "-1"}));
-    // Each event line carries its moment.
+    // Both events on standard output, each with its moment (the files of the
+    // episode are the engine's, tested there).
+    int events = 0;
     for (const QString &line : f.monitorLines()) {
-        if (line.contains("Contrôleur"))
+        if (line.contains("Contrôleur")) {
             QVERIFY(QDateTime::fromString(line.left(21), "dd/MM/yyyy - HH:mm:ss").isValid());
+            ++events;
+        }
     }
+    QCOMPARE(events, 2);
 }
 
 void TestLogd::folderHeldByAnotherLogger()
@@ -227,33 +230,6 @@ void TestLogd::watchdogPings()
     ::close(fd);
 }
 
-namespace {
-
-// The TCP ports a process listens on, from its sockets and the kernel's tables.
-QList<int> listeningPorts(qint64 pid)
-{
-    QSet<QString> inodes;
-    const QDir fds(QString("/proc/%1/fd").arg(pid));
-    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFile::symLinkTarget(fds.filePath(fd));
-        if (target.contains("socket:["))
-            inodes << target.section('[', 1).chopped(1);
-    }
-    QList<int> ports;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(table);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
-            const QList<QByteArray> cols = line.simplified().split(' ');
-            if (cols.size() > 9 && cols[3] == "0A" && inodes.contains(QString::fromLatin1(cols[9])))
-                ports << cols[1].split(':').last().toInt(nullptr, 16);
-        }
-    }
-    return ports;
-}
-
-} // namespace
 
 void TestLogd::httpOffByDefault()
 {
@@ -262,7 +238,7 @@ void TestLogd::httpOffByDefault()
     QVERIFY(f.startSim());
     QVERIFY(f.startLogd());
     QVERIFY(f.waitForLines(20, 10000));
-    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+    QCOMPARE(ProcessStats::listeningPorts(QString::number(f.logd.processId())), QList<int>());
 }
 
 void TestLogd::httpFromConfigAndBindFailure()
@@ -277,20 +253,18 @@ void TestLogd::httpFromConfigAndBindFailure()
     QVERIFY(f.startLogd());
     QVERIFY(f.waitForLines(20, 10000));
     QVERIFY(f.waitForOutput("Serveur HTTP impossible : 127.0.0.1:" + QString::number(taken.serverPort()), 5000));
-    QCOMPARE(listeningPorts(f.logd.processId()), QList<int>());
+    QCOMPARE(ProcessStats::listeningPorts(QString::number(f.logd.processId())), QList<int>());
 
     // A free one: served on loopback only.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = Loopback::freePort();
+    QVERIFY(port != 0);
     LogdFixture g;
     QVERIFY(g.prepare(3600));
     QVERIFY(g.write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
     QVERIFY(g.startSim());
     QVERIFY(g.startLogd());
     QVERIFY(g.waitForLines(20, 10000));
-    QTRY_COMPARE_WITH_TIMEOUT(listeningPorts(g.logd.processId()), QList<int>{port}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessStats::listeningPorts(QString::number(g.logd.processId())), QList<int>{port}, 5000);
 }
 
 void TestLogd::helpAndVersion_data()

@@ -10,8 +10,9 @@
 #include <atomic>
 #include <cstdio>
 
-#include "controllersim.h"
 #include "logservice.h"
+#include "simonpty.h"
+#include "testfiles.h"
 
 class TestLogStamps : public QObject
 {
@@ -53,22 +54,16 @@ int indexOf(const QList<Line> &lines, const QString &prefix, int from = 0)
 void TestLogStamps::heldLinesKeepTheirMoment()
 {
     QTemporaryDir dir;
-    QTemporaryDir ttyDir;
-    QVERIFY(dir.isValid() && ttyDir.isValid());
+    QTemporaryDir outDir;
+    QVERIFY(dir.isValid() && outDir.isValid());
     const QString previousDir = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     const auto restoreDir = qScopeGuard([&] { QDir::setCurrent(previousDir); });
-    QVERIFY(QDir().mkpath("config") && QDir().mkpath("data"));
-    const QString link = ttyDir.filePath("ttyTPG300");
-    {
-        QFile rs232("config/config_rs232.ini");
-        QVERIFY(rs232.open(QIODevice::WriteOnly));
-        rs232.write(link.toLocal8Bit() + "\n4");
-        QFile delay("config/config_parametres.ini");
-        QVERIFY(delay.open(QIODevice::WriteOnly));
-        delay.write("5");
-    }
-    const QString outPath = ttyDir.filePath("stdout.txt");
+    SimOnPty sim; // started once the service is waiting for it
+    const QString link = sim.linkPath();
+    QVERIFY(QDir().mkpath("data"));
+    QVERIFY(TestFiles::writeLoggerSettings(dir.path(), link, 4, 5));
+    const QString outPath = outDir.filePath("stdout.txt");
     FILE *out = std::fopen(QFile::encodeName(outPath).constData(), "w");
     QVERIFY(out);
     const auto closeOut = qScopeGuard([&] { std::fclose(out); });
@@ -76,9 +71,6 @@ void TestLogStamps::heldLinesKeepTheirMoment()
     // A second per reading of the clock: every moment differs from the next.
     const QDateTime t0(QDate(2001, 1, 15), QTime(10, 0, 0));
     std::atomic<int> ticks{0};
-    ControllerSim::Options options;
-    options.linkPath = link;
-    ControllerSim sim(options);
     {
         LogService service;
         service.setClock([&] { return t0.addSecs(ticks++); });

@@ -3,7 +3,7 @@
 // same values, write the same files, time fields aside.
 #include <QApplication>
 
-#include "../campaign/fixture.h"
+#include "windowfixture.h"
 #include "logdfixture.h"
 
 class TestSameFiles : public QObject
@@ -36,22 +36,21 @@ void TestSameFiles::windowAndDaemonAgree()
     LogdFixture d;
     QVERIFY(d.prepare(5));
     QVERIFY(d.startSim());
-    for (const auto &[mnemonic, value] : CampaignFixture::values())
-        d.sim->setValue(mnemonic, value);
+    KnownController::setValues(*d.sim);
     QVERIFY(d.startLogd());
 
-    CampaignFixture w;
+    WindowFixture w;
     QVERIFY(w.setUp());
     w.window->parametresDialog.lineEdit->setText("3600"); // its one cycle is run by hand
     w.clickStart();
     w.window->runMeasurementCycle();
     QVERIFY(d.waitForLines(21, 15000));
 
-    const QStringList windowFile = CampaignFixture::fileLines(w.window->dataFileName);
+    const QStringList windowFile = TestFiles::lines(w.window->dataFileName);
     const QStringList daemonFile = d.fileLines("data/" + d.dataFiles().last());
     QCOMPARE(windowFile.size(), 21);
     QCOMPARE(withoutTimes(daemonFile.mid(0, 21)), withoutTimes(windowFile));
-    const QStringList windowCurrent = CampaignFixture::fileLines("data/data_TPG300_current.txt");
+    const QStringList windowCurrent = TestFiles::lines("data/data_TPG300_current.txt");
     const QStringList daemonCurrent = d.fileLines("data/data_TPG300_current.txt");
     QCOMPARE(daemonCurrent.size(), 5);
     QCOMPARE(daemonCurrent.mid(1), windowCurrent.mid(1));

@@ -10,7 +10,9 @@
 // DIR/data/data_TPG300_<start>.txt.
 
 #include "controllersim.h"
+#include "freeport.h"
 #include "reading.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,12 +30,7 @@
 
 namespace EndToEnd {
 
-inline quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+using Loopback::freePort;
 
 // GET on loopback; empty on any failure.
 inline QByteArray httpGet(const QString &url, int ms = 3000)
@@ -117,12 +114,8 @@ public:
         ControllerSim::Options options;
         options.linkPath = dir.filePath("ttyTPG300");
         sim = std::make_unique<ControllerSim>(options);
-        if (!sim->start() || !QDir(dir.path()).mkpath("config") || !QDir(dir.path()).mkpath("data"))
-            return false;
-        QFile serial(dir.filePath("config/config_rs232.ini"));
-        QFile delay(dir.filePath("config/config_parametres.ini"));
-        return serial.open(QIODevice::WriteOnly) && serial.write(options.linkPath.toLocal8Bit() + "\n4") > 0
-            && delay.open(QIODevice::WriteOnly) && delay.write("5") == 1;
+        return sim->start() && QDir(dir.path()).mkpath("data")
+            && TestFiles::writeLoggerSettings(dir.path(), options.linkPath, 4, 5);
     }
 
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }

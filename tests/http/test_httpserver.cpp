@@ -6,6 +6,7 @@
 
 #include "httpendpoint.h"
 #include "metricstext.h"
+#include "processstats.h"
 #include "rawclient.h"
 
 #include <QDir>
@@ -47,30 +48,6 @@ qint64 lateness(Work work)
         QTest::qWait(5);
     t.join();
     return worst;
-}
-
-// Listening sockets of this process, from /proc: the inodes of its socket
-// descriptors that /proc/net/tcp{,6} lists in state LISTEN (0A).
-int listeningSockets()
-{
-    QSet<QByteArray> inodes;
-    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = fd.symLinkTarget();
-        if (target.contains("socket:["))
-            inodes << target.section('[', 1).chopped(1).toLatin1();
-    }
-    int n = 0;
-    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile f(table);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
-            const QByteArrayList cols = line.simplified().split(' ');
-            if (cols.size() > 9 && cols.at(3) == "0A" && inodes.contains(cols.at(9)))
-                ++n;
-        }
-    }
-    return n;
 }
 
 // One request and its answer, blocking: for the client threads.
@@ -157,17 +134,17 @@ void TestHttpServer::cleanup()
 void TestHttpServer::offByDefault()
 {
     cleanup();
-    QCOMPARE(listeningSockets(), 0);
+    QCOMPARE(ProcessStats::listeningPorts().size(), 0);
     HttpEndpoint idle;
     idle.addReading(Reading{QDateTime::currentDateTime(), 0, {"1.0E-03", "-1", "-1", "-1"}});
     QVERIFY(!idle.isListening());
-    QCOMPARE(listeningSockets(), 0);
+    QCOMPARE(ProcessStats::listeningPorts().size(), 0);
     // The check sees a socket when there is one.
     QString error;
     QVERIFY(idle.listen("127.0.0.1:0", &error));
-    QCOMPARE(listeningSockets(), 1);
+    QCOMPARE(ProcessStats::listeningPorts().size(), 1);
     idle.close();
-    QCOMPARE(listeningSockets(), 0);
+    QCOMPARE(ProcessStats::listeningPorts().size(), 0);
 }
 
 void TestHttpServer::bindFailureIsOneLine()

@@ -1,27 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // config/config_http.ini read again at every start: through the campaign
 // engine on a simulated controller, and through tpg300-logd and SIGHUP.
-#include <QDir>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <csignal>
-#include <memory>
 #include <thread>
 
-#include "campaignengine.h"
 #include "campaignlisteners.h"
-#include "controllersim.h"
+#include "enginefixture.h"
+#include "freeport.h"
 #include "httpendpoint.h"
 #include "logdfixture.h"
 #include "rawclient.h"
 
 namespace {
-
-const QRegularExpression eventLine(R"(^\d\d/\d\d/\d\d\d\d - \d\d:\d\d:\d\d ==> (.*)$)");
 
 // The status line of GET /metrics on `port`, or "" when nothing answers; the
 // caller's event loop turns meanwhile, so that its endpoint can answer.
@@ -46,22 +41,9 @@ QByteArray statusOn(quint16 port, RawClient *client = nullptr)
     return answer.left(answer.indexOf("\r\n"));
 }
 
-// A port that was free a moment ago.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 QByteArray loopback(quint16 port)
 {
     return "127.0.0.1:" + QByteArray::number(port);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -71,24 +53,11 @@ class TestHttpSettings : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir dir;
-    QTemporaryDir ttyDir;
-    std::unique_ptr<ControllerSim> sim;
-    std::unique_ptr<CampaignEngine> engine;
+    std::unique_ptr<EngineFixture> fx;
     std::unique_ptr<CampaignListeners> listeners;
-    QStringList monitor;
 
-    QStringList httpEvents() const
-    {
-        QStringList texts;
-        for (const QString &line : monitor) {
-            const auto m = eventLine.match(line);
-            if (m.hasMatch() && m.captured(1).startsWith("Serveur HTTP"))
-                texts << m.captured(1);
-        }
-        return texts;
-    }
-    bool writeConfig(const QByteArray &bytes) { return writeFile("config/config_http.ini", bytes); }
+    QStringList httpEvents() const { return fx->events().filter(QRegularExpression("^Serveur HTTP")); }
+    bool writeConfig(const QByteArray &bytes) { return TestFiles::write("config/config_http.ini", bytes); }
 
 private slots:
     void init();
@@ -103,30 +72,17 @@ private slots:
 
 void TestHttpSettings::init()
 {
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir::setCurrent(dir.path()));
-    QDir().mkpath("data");
-    QDir().mkpath("config");
-    QFile::remove("config/config_http.ini");
-    ControllerSim::Options options;
-    options.linkPath = ttyDir.filePath("tty");
-    sim = std::make_unique<ControllerSim>(options);
-    QVERIFY(sim->start());
-    engine = std::make_unique<CampaignEngine>();
-    listeners = std::make_unique<CampaignListeners>(*engine);
-    engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{sim->portPath(), 9600}; });
-    engine->setDelaySource([] { return qint64(3600000); });
-    monitor.clear();
-    connect(engine.get(), &CampaignEngine::monitorCleared, this, [this] { monitor.clear(); });
-    connect(engine.get(), &CampaignEngine::monitorLine, this, [this](const QString &l) { monitor << l; });
+    fx = std::make_unique<EngineFixture>();
+    QVERIFY(fx->setUp());
+    QVERIFY(QDir().mkpath("config"));
+    fx->delayMs = 3600000;
+    listeners = std::make_unique<CampaignListeners>(*fx->engine);
 }
 
 void TestHttpSettings::cleanup()
 {
     listeners.reset();
-    engine.reset();
-    sim.reset();
-    QDir(dir.path() + "/data").removeRecursively();
+    fx.reset();
 }
 
 // Written after the program started: the next start serves. The same
@@ -134,44 +90,44 @@ void TestHttpSettings::cleanup()
 // port: that one only. An empty or removed file: off.
 void TestHttpSettings::readAtEveryStart()
 {
-    engine->start();
+    fx->engine->start();
     QVERIFY(!listeners->httpEndpoint().isListening());
 
-    const quint16 first = freePort();
+    const quint16 first = Loopback::freePort();
     QVERIFY(writeConfig(loopback(first)));
     QCOMPARE(statusOn(first), QByteArray());
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(first), QByteArray("HTTP/1.1 200 OK"));
 
     RawClient scraper(first);
     QCOMPARE(statusOn(first, &scraper), QByteArray("HTTP/1.1 200 OK"));
     QVERIFY(writeConfig(loopback(first) + "\n")); // the same, written again
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(first, &scraper), QByteArray("HTTP/1.1 200 OK"));
 
-    const quint16 second = freePort();
+    const quint16 second = Loopback::freePort();
     QVERIFY(second != first);
     QVERIFY(writeConfig(loopback(second)));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(second), QByteArray("HTTP/1.1 200 OK"));
     QCOMPARE(statusOn(first), QByteArray());
     QCOMPARE(httpEvents(), QStringList());
 
     QVERIFY(writeConfig(""));
-    engine->start();
+    fx->engine->start();
     QVERIFY(!listeners->httpEndpoint().isListening());
     QCOMPARE(statusOn(second), QByteArray());
 
     QVERIFY(writeConfig(loopback(second)));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(second), QByteArray("HTTP/1.1 200 OK"));
     QVERIFY(QFile::remove("config/config_http.ini"));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(second), QByteArray());
 
     // A malformed file says so at each start, and serves nothing.
     QVERIFY(writeConfig("127.0.0.1:99999"));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(httpEvents().size(), 1);
     QVERIFY(httpEvents().at(0).contains("port invalide"));
     QVERIFY(!listeners->httpEndpoint().isListening());
@@ -185,15 +141,15 @@ void TestHttpSettings::failedBindTriedAgain()
     QVERIFY(taken->listen(QHostAddress::LocalHost, 0));
     const quint16 port = taken->serverPort();
     QVERIFY(writeConfig(loopback(port)));
-    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
-    engine->start();
+    QSignalSpy finished(fx->engine.get(), &CampaignEngine::startFinished);
+    fx->engine->start();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QCOMPARE(httpEvents(), QStringList{"Serveur HTTP impossible : " + loopback(port) + " (adresse déjà utilisée)"});
     QVERIFY(!listeners->httpEndpoint().isListening());
 
     taken.reset();
-    engine->start();
+    fx->engine->start();
     QCOMPARE(httpEvents(), QStringList());
     QCOMPARE(statusOn(port), QByteArray("HTTP/1.1 200 OK"));
 }
@@ -201,16 +157,16 @@ void TestHttpSettings::failedBindTriedAgain()
 // The daemon's --http: the file does not count, at the first start or later.
 void TestHttpSettings::commandLineWins()
 {
-    const quint16 given = freePort();
-    const quint16 inFile = freePort();
+    const quint16 given = Loopback::freePort();
+    const quint16 inFile = Loopback::freePort();
     QVERIFY(given != inFile);
     listeners->setHttpAddress(loopback(given));
     QVERIFY(writeConfig(loopback(inFile)));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
     QCOMPARE(statusOn(inFile), QByteArray());
     QVERIFY(writeConfig(""));
-    engine->start();
+    fx->engine->start();
     QCOMPARE(statusOn(given), QByteArray("HTTP/1.1 200 OK"));
 }
 
@@ -219,11 +175,11 @@ void TestHttpSettings::commandLineWins()
 // rather than none at all.
 void TestHttpSettings::readByAFailedStartToo()
 {
-    engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", 9600}; });
-    const quint16 port = freePort();
+    fx->engine->setPortSettingsSource([] { return CampaignEngine::PortSettings{"/nonexistent/ttyTPG300", 9600}; });
+    const quint16 port = Loopback::freePort();
     QVERIFY(writeConfig(loopback(port)));
-    QSignalSpy finished(engine.get(), &CampaignEngine::startFinished);
-    engine->start();
+    QSignalSpy finished(fx->engine.get(), &CampaignEngine::startFinished);
+    fx->engine->start();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
     QCOMPARE(statusOn(port), QByteArray("HTTP/1.1 200 OK"));
@@ -234,7 +190,7 @@ void TestHttpSettings::readByAFailedStartToo()
 void TestHttpSettings::daemonRereadsOnHangUp()
 {
     listeners.reset();
-    engine.reset(); // the daemon's simulator is its own
+    fx.reset(); // the daemon's simulator is its own
     LogdFixture f;
     QVERIFY(f.prepare(3600));
     QVERIFY(f.startSim());
@@ -242,13 +198,13 @@ void TestHttpSettings::daemonRereadsOnHangUp()
     QVERIFY(f.waitForOutput("Ouverture du port de communication", 10000));
     QVERIFY(f.waitForLines(20, 10000));
 
-    const quint16 first = freePort();
+    const quint16 first = Loopback::freePort();
     QVERIFY(f.write("config/config_http.ini", loopback(first)));
     QCOMPARE(statusOn(first), QByteArray());
     QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);
     QTRY_COMPARE_WITH_TIMEOUT(statusOn(first), QByteArray("HTTP/1.1 200 OK"), 10000);
 
-    const quint16 second = freePort();
+    const quint16 second = Loopback::freePort();
     QVERIFY(second != first);
     QVERIFY(f.write("config/config_http.ini", loopback(second)));
     QCOMPARE(::kill(pid_t(f.logd.processId()), SIGHUP), 0);

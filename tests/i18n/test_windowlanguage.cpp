@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTranslator>
 
-#include "../campaign/fixture.h"
+#include "windowfixture.h"
 #include "translations.h"
 
 namespace {
@@ -92,7 +92,7 @@ struct Campaign {
 // dialogs' own buttons as the operator saves them.
 bool runCampaign(Campaign *result)
 {
-    CampaignFixture f;
+    WindowFixture f;
     if (!f.setUp())
         return false;
     QTest::mouseClick(f.window->rs232Dialog.pushButton_rs232, Qt::LeftButton);
@@ -101,10 +101,10 @@ bool runCampaign(Campaign *result)
     f.clickStart();
     f.window->runMeasurementCycle();
     result->monitor = f.monitorLines();
-    result->dataFile = CampaignFixture::fileLines(f.window->dataFileName);
-    result->currentValues = CampaignFixture::fileLines("data/data_TPG300_current.txt");
-    result->rs232Settings = CampaignFixture::bytes("config/config_rs232.ini");
-    result->delaySettings = CampaignFixture::bytes("config/config_parametres.ini");
+    result->dataFile = TestFiles::lines(f.window->dataFileName);
+    result->currentValues = TestFiles::lines("data/data_TPG300_current.txt");
+    result->rs232Settings = TestFiles::bytes("config/config_rs232.ini");
+    result->delaySettings = TestFiles::bytes("config/config_parametres.ini");
     // The tty's name differs from one simulator to the next.
     result->rs232Settings.replace(f.sim->portPath().toLocal8Bit(), "TTY");
     return !result->dataFile.isEmpty();
@@ -188,7 +188,7 @@ void TestWindowLanguage::campaignInEnglish()
     QCOMPARE(inEnglish.monitor.value(0), QString("Opening the communication port"));
     QVERIFY2(inFrench.monitor.value(1).startsWith("Date et heure de départ ==> "), qPrintable(inFrench.monitor.value(1)));
     QVERIFY2(inEnglish.monitor.value(1).startsWith("Start date and time ==> "), qPrintable(inEnglish.monitor.value(1)));
-    QCOMPARE(inEnglish.monitor.mid(2, 15), CampaignFixture::parameterLines(" ==> "));
+    QCOMPARE(inEnglish.monitor.mid(2, 15), KnownController::parameterLines(" ==> "));
     QCOMPARE(inEnglish.monitor.mid(2), inFrench.monitor.mid(2));
 
     // What is stored does not change with the language.

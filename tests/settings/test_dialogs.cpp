@@ -585,15 +585,12 @@ void TestDialogs::measurementDelay_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("seconds");
 
-    QTest::newRow("5") << "5" << 5;
+    // The rule itself is the settings files' (test_settingsfiles): here only
+    // that the field goes through it, a value kept and one raised to 5 s.
     QTest::newRow("6") << "6" << 6;
     QTest::newRow("3600") << "3600" << 3600;
     QTest::newRow("4") << "4" << 5;
-    QTest::newRow("0") << "0" << 5;
-    QTest::newRow("-10") << "-10" << 5;
-    QTest::newRow("empty") << "" << 5;
     QTest::newRow("letters") << "abc" << 5;
-    QTest::newRow("above int range") << "4294967301" << 5;
 }
 
 void TestDialogs::measurementDelay()

@@ -296,6 +296,7 @@ void TestSettingsFiles::delayRule_data()
     QTest::newRow("no hexadecimal") << "0x10" << 5;
     QTest::newRow("largest int") << "2147483647" << 2147483647;
     QTest::newRow("above int range") << "2147483648" << 5;
+    QTest::newRow("above int range, 5 modulo 2^32") << "4294967301" << 5;
     QTest::newRow("far above int range") << "99999999999" << 5;
     QTest::newRow("below int range") << "-2147483649" << 5;
 }

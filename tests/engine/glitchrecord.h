@@ -10,21 +10,21 @@
 #include <QTest>
 
 #include "decoders.h"
-#include "fixture.h"
+#include "enginefixture.h"
 #include "headerqueries.h"
 
 class GlitchRecord
 {
 public:
-    explicit GlitchRecord(CampaignFixture &fixture) : f(fixture) {}
+    explicit GlitchRecord(EngineFixture &fixture) : f(fixture) {}
 
     // The start: the fifteen parameters on the Monitor and in the header, the
     // first readings in the data file and in the current-values file.
     void addStart()
     {
-        const QStringList monitor = f.monitorLines().mid(2);
-        const QStringList file = CampaignFixture::fileLines(f.window->dataFileName);
-        const QStringList controller = CampaignFixture::parameterLines(QString());
+        const QStringList monitor = f.monitor.mid(2);
+        const QStringList file = TestFiles::lines(f.engine->dataFileName());
+        const QStringList controller = KnownController::parameterLines(QString());
         for (int i = 0; i < HeaderQueries::count; ++i) {
             const HeaderQuery &q = HeaderQueries::all[i];
             const QString label = QLatin1String(q.label);
@@ -39,7 +39,7 @@ public:
     // One cycle just run: its line in the data file, the current-values file.
     void addCycle()
     {
-        addReadings(CampaignFixture::fileLines(f.window->dataFileName).last());
+        addReadings(TestFiles::lines(f.engine->dataFileName()).last());
     }
 
     // `hit`: the transaction the glitch was placed in (0 the first of the start).
@@ -82,17 +82,17 @@ private:
     void addReadings(const QString &dataLine)
     {
         const QStringList fields = dataLine.split('\t').mid(2);
-        const QStringList current = CampaignFixture::fileLines("data/data_TPG300_current.txt").mid(1);
+        const QStringList current = TestFiles::lines("data/data_TPG300_current.txt").mid(1);
         const QStringList failed{"-1", Decode::pressure(QString())};
         for (int c = 0; c < 4; ++c) {
-            const QString expected = CampaignFixture::pressures()[c];
+            const QString expected = KnownController::pressures()[c];
             add(readings, "data line", fields.value(c, "<missing>"), expected, failed);
             add(readings, "current values", current.value(c).section("\t:\t", 1), expected, failed);
             ++readings;
         }
     }
 
-    CampaignFixture &f;
+    EngineFixture &f;
     QList<Value> values;
     int readings = HeaderQueries::count; // the next reading's transaction
 };

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-#include "fixture.h"
+#include "enginefixture.h"
 #include "glitchrecord.h"
 
 Q_DECLARE_METATYPE(ControllerSim::FaultKind)
@@ -19,7 +19,7 @@ namespace {
 // The transactions of a start and of a cycle, in order.
 QStringList startOrder()
 {
-    return CampaignFixture::startMnemonics();
+    return KnownController::startMnemonics();
 }
 const QStringList cycleOrder{"PA1", "PA2", "PB1", "PB2"};
 
@@ -30,7 +30,7 @@ class TestGlitches : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<EngineFixture> f;
 
 private slots:
     void init();
@@ -49,9 +49,9 @@ private:
 
 void TestGlitches::init()
 {
-    f = std::make_unique<CampaignFixture>();
+    f = std::make_unique<EngineFixture>();
     QVERIFY(f->setUp());
-    f->window->parametresDialog.lineEdit->setText("3600"); // the cycles are run here
+    f->delayMs = 3600000; // the cycles are run here
 }
 
 void TestGlitches::cleanup()
@@ -90,17 +90,16 @@ void TestGlitches::glitchDuringStart()
     fault.noise = QByteArray("\x7f\x01\xfe garbage \x15", 14);
     f->sim->setFault(mnemonic, fault, 1);
     GlitchRecord record(*f);
-    f->clickStart();
+    f->engine->start();
     record.addStart();
-    TPG300 &w = *f->window;
     for (int i = 0; i < 2; ++i) {
-        w.runMeasurementCycle();
+        f->cycles(1);
         record.addCycle();
     }
     // The glitch's transaction and the next may have failed; nothing else,
     // and nothing shows part of a reply.
     record.check(int(startOrder().indexOf(mnemonic)));
-    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 22);
+    QCOMPARE(TestFiles::lines(f->engine->dataFileName()).size(), 22);
     QCOMPARE(f->sim->faultsApplied(), 1);
 }
 
@@ -114,23 +113,22 @@ void TestGlitches::glitchDuringCycle()
     QFETCH(ControllerSim::FaultKind, kind);
     QFETCH(QString, mnemonic);
     GlitchRecord record(*f);
-    f->clickStart();
+    f->engine->start();
     record.addStart();
-    TPG300 &w = *f->window;
     ControllerSim::Fault fault;
     fault.kind = kind;
     fault.gapMs = 1000;
     fault.noise = QByteArray("\x7f\x01\xfe garbage \x06", 14);
     f->sim->setFault(mnemonic, fault, 1);
     for (int i = 0; i < 3; ++i) {
-        w.runMeasurementCycle();
+        f->cycles(1);
         record.addCycle();
     }
     record.check(int(startOrder().size() + cycleOrder.indexOf(mnemonic)));
-    QCOMPARE(CampaignFixture::fileLines(w.dataFileName).size(), 23);
+    QCOMPARE(TestFiles::lines(f->engine->dataFileName()).size(), 23);
     QCOMPARE(f->sim->faultsApplied(), 1);
     // No event for a glitch that left answers.
-    QCOMPARE(f->monitorLines().size(), 17);
+    QCOMPARE(f->monitor.size(), 17);
 }
 
 void TestGlitches::newLoggerAfterKilledOne()
@@ -139,14 +137,9 @@ void TestGlitches::newLoggerAfterKilledOne()
     // half read in the line; the next one must not be shifted by it.
     QProcess first;
     first.setWorkingDirectory(f->dir.path());
-    QFile::remove("config/config_rs232.ini");
-    QFile cfg("config/config_rs232.ini");
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write(f->sim->portPath().toLocal8Bit() + "\n4");
-    cfg.close();
-    QDir().mkpath(f->dir.path() + "/other/config");
-    QVERIFY(QFile::copy("config/config_rs232.ini", f->dir.path() + "/other/config/config_rs232.ini"));
-    QDir().mkpath(f->dir.path() + "/other/data");
+    QVERIFY(QDir().mkpath(f->dir.path() + "/other/config"));
+    QVERIFY(TestFiles::write(f->dir.path() + "/other/config/config_rs232.ini", f->sim->portPath().toLocal8Bit() + "\n4"));
+    QVERIFY(QDir().mkpath(f->dir.path() + "/other/data"));
     f->sim->setLatencyMs(150);
     first.start(TPG300_LOGD_PROGRAM, {"--dir", f->dir.path() + "/other"});
     QVERIFY(first.waitForStarted());
@@ -156,12 +149,12 @@ void TestGlitches::newLoggerAfterKilledOne()
     QVERIFY(first.waitForFinished());
     f->sim->setLatencyMs(3);
 
-    f->clickStart();
-    f->window->runMeasurementCycle();
-    const QStringList file = CampaignFixture::fileLines(f->window->dataFileName);
-    QCOMPARE(file.mid(1, 15), CampaignFixture::parameterLines(" : "));
-    QCOMPARE(file[19].split('\t').mid(2), CampaignFixture::pressures());
-    QCOMPARE(file[20].split('\t').mid(2), CampaignFixture::pressures());
+    f->engine->start();
+    f->cycles(1);
+    const QStringList file = TestFiles::lines(f->engine->dataFileName());
+    QCOMPARE(file.mid(1, 15), KnownController::parameterLines(" : "));
+    QCOMPARE(file[19].split('\t').mid(2), KnownController::pressures());
+    QCOMPARE(file[20].split('\t').mid(2), KnownController::pressures());
 }
 
 void TestGlitches::badPortNames_data()
@@ -179,22 +172,21 @@ void TestGlitches::badPortNames()
     // device's file name, cut anywhere): others' come and go meanwhile.
     const QStringList lockNames{"LCK.." + name.section('/', -1).left(6) + "*"};
     const QStringList locksBefore = QDir("/run/lock").entryList(lockNames, QDir::Files);
-    TPG300 &w = *f->window;
+    f->engine->setPortSettingsSource([name] { return CampaignEngine::PortSettings{name, 9600}; });
     for (int attempt = 0; attempt < 2; ++attempt) {
-        w.rs232Dialog.lineEdit->setText(name);
-        f->clickStart();
-        const QStringList monitor = f->monitorLines();
+        f->engine->start();
+        const QStringList monitor = f->monitor;
         QCOMPARE(monitor.mid(0, 2), (QStringList{"Ouverture du port de communication", "==> Erreur de connexion"}));
         QCOMPARE(monitor.size(), 3);
         QVERIFY2(monitor.last().startsWith("==> Nom de port refusé : "), qPrintable(monitor.last()));
-        QVERIFY(!w.port);
+        QVERIFY(!f->engine->port());
     }
     QCOMPARE(QDir("/run/lock").entryList(lockNames, QDir::Files), locksBefore);
     // The line's real name still works afterwards.
-    w.rs232Dialog.lineEdit->setText(f->sim->portPath());
-    f->clickStart();
-    QCOMPARE(f->monitorLines().size(), 17);
+    f->engine->setPortSettingsSource([this] { return CampaignEngine::PortSettings{f->sim->portPath(), 9600}; });
+    f->engine->start();
+    QCOMPARE(f->monitor.size(), 17);
 }
 
-QTEST_MAIN(TestGlitches)
+QTEST_GUILESS_MAIN(TestGlitches)
 #include "test_glitches.moc"

@@ -3,7 +3,7 @@
 // own transaction and the next, in a start and in a cycle: the two show the
 // controller's value or a failed transaction's text (never the part of a line
 // that had arrived), every other value is the controller's.
-#include "fixture.h"
+#include "enginefixture.h"
 #include "glitchrecord.h"
 
 Q_DECLARE_METATYPE(ControllerSim::FaultKind)
@@ -19,7 +19,7 @@ class TestGlitchLateness : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<EngineFixture> f;
 
     // Each kind at each length on `everyLength`; the longest also on `longest`,
     // where the next transaction belongs to the next step (the first reading
@@ -54,9 +54,9 @@ private:
 private slots:
     void init()
     {
-        f = std::make_unique<CampaignFixture>();
+        f = std::make_unique<EngineFixture>();
         QVERIFY(f->setUp());
-        f->window->parametresDialog.lineEdit->setText("3600"); // the cycles are run here
+        f->delayMs = 3600000; // the cycles are run here
     }
     void cleanup() { f.reset(); }
 
@@ -66,11 +66,11 @@ private slots:
         QFETCH(QString, mnemonic);
         placeFault();
         GlitchRecord record(*f);
-        f->clickStart();
+        f->engine->start();
         record.addStart();
-        f->window->runMeasurementCycle();
+        f->cycles(1);
         record.addCycle();
-        record.check(int(CampaignFixture::startMnemonics().indexOf(mnemonic)));
+        record.check(int(KnownController::startMnemonics().indexOf(mnemonic)));
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 
@@ -79,17 +79,17 @@ private slots:
     {
         QFETCH(QString, mnemonic);
         GlitchRecord record(*f);
-        f->clickStart();
+        f->engine->start();
         record.addStart();
         placeFault();
         for (int i = 0; i < 3; ++i) {
-            f->window->runMeasurementCycle();
+            f->cycles(1);
             record.addCycle();
         }
-        record.check(int(CampaignFixture::startMnemonics().size() + cycleOrder.indexOf(mnemonic)));
+        record.check(int(KnownController::startMnemonics().size() + cycleOrder.indexOf(mnemonic)));
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 };
 
-QTEST_MAIN(TestGlitchLateness)
+QTEST_GUILESS_MAIN(TestGlitchLateness)
 #include "test_glitchlateness.moc"

@@ -7,8 +7,9 @@
 
 #include <unistd.h>
 
-#include "fixture.h"
+#include "enginefixture.h"
 #include "processstats.h"
+#include "scopedtmpfs.h"
 
 namespace {
 
@@ -31,16 +32,16 @@ class TestFaults : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<CampaignFixture> f;
+    std::unique_ptr<EngineFixture> f;
 
     QStringList lastPressures() const
     {
-        return CampaignFixture::fileLines(f->window->dataFileName).last().split('\t').mid(2);
+        return TestFiles::lines(f->engine->dataFileName()).last().split('\t').mid(2);
     }
     // Every line after the header is a whole data line of six fields.
     void checkTable(int expectedLines) const
     {
-        const QStringList lines = CampaignFixture::fileLines(f->window->dataFileName);
+        const QStringList lines = TestFiles::lines(f->engine->dataFileName());
         QCOMPARE(lines.size(), 19 + expectedLines);
         for (const QString &line : lines.mid(19)) {
             QCOMPARE(line.count('\t'), 5);
@@ -66,7 +67,7 @@ private slots:
 
 void TestFaults::init()
 {
-    f = std::make_unique<CampaignFixture>();
+    f = std::make_unique<EngineFixture>();
     QVERIFY(f->setUp());
 }
 
@@ -77,62 +78,60 @@ void TestFaults::cleanup()
 
 void TestFaults::cablePulledDuringCycle()
 {
-    f->clickStart();
-    TPG300 &w = *f->window;
-    const QString file = w.dataFileName;
-    QTimer::singleShot(50, &w, [this] { f->sim->hangUp(); });
-    w.runMeasurementCycle();
-    QVERIFY(!w.port); // the lost port is dropped
+    f->engine->start();
+    const QString file = f->engine->dataFileName();
+    QTimer::singleShot(50, f->engine.get(), [this] { f->sim->hangUp(); });
+    f->cycles(1);
+    QVERIFY(!f->engine->port()); // the lost port is dropped
     QCOMPARE(lastPressures().last(), QString("-1")); // what came before the pull was read
     // No storm of read errors, no busy loop while the cable is out.
     const double spent = cpuWhileIdle(2000);
     QVERIFY2(spent < 0.3, qPrintable(QString::number(spent)));
     QElapsedTimer clock;
     clock.start();
-    w.runMeasurementCycle(); // still out: one quick try to reopen, then "-1"
+    f->cycles(1); // still out: one quick try to reopen, then "-1"
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(lastPressures(), failed);
 
     QVERIFY(f->sim->comeBack());
-    w.runMeasurementCycle();
-    QVERIFY(w.port);
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
-    QCOMPARE(w.dataFileName, file);
-    QCOMPARE(w.lineEdit_1_8->text(), QString("3"));
+    f->cycles(1);
+    QVERIFY(f->engine->port());
+    QCOMPARE(lastPressures(), KnownController::pressures());
+    QCOMPARE(f->engine->dataFileName(), file);
+    QCOMPARE(f->engine->cycleCount(), 3);
     checkTable(4);
     QCOMPARE(f->sim->lineSettings().baud, 9600); // reopened with the campaign's settings
 }
 
 void TestFaults::cablePulledDuringStart()
 {
-    TPG300 &w = *f->window;
     f->sim->setLatencyMs(20);
-    QTimer::singleShot(400, &w, [this] { f->sim->hangUp(); });
-    f->clickStart();
-    const QStringList monitor = f->monitorLines();
+    QTimer::singleShot(400, f->engine.get(), [this] { f->sim->hangUp(); });
+    f->engine->start();
+    const QStringList monitor = f->monitor;
     QCOMPARE(monitor.size(), 17);
     QVERIFY(monitor.last().endsWith(" ==> -1"));
     QCOMPARE(lastPressures(), failed);
-    QVERIFY(!w.port);
-    QCOMPARE(w.renderThread.state.load(), int(RenderThread::Pacing));
+    QVERIFY(!f->engine->port());
+    QCOMPARE(f->engine->renderThread().state.load(), int(RenderThread::Pacing));
     QVERIFY(f->sim->comeBack());
-    w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    f->cycles(1);
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(2);
 }
 
 void TestFaults::failedStartDoesNotReconnect()
 {
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->engine->start();
     f->sim->hangUp();
-    w.runMeasurementCycle();
-    w.rs232Dialog.lineEdit->setText(f->dir.filePath("elsewhere"));
-    f->clickStart(); // fails: the campaign ends
+    f->cycles(1);
+    const QString elsewhere = f->dir.filePath("elsewhere");
+    f->engine->setPortSettingsSource([elsewhere] { return CampaignEngine::PortSettings{elsewhere, 9600}; });
+    f->engine->start(); // fails: the campaign ends
     QVERIFY(f->sim->comeBack());
     f->sim->clearTranscript();
-    w.runMeasurementCycle(); // the cycle that was already on its way
-    QVERIFY(!w.port);
+    f->cycles(1); // the cycle that was already on its way
+    QVERIFY(!f->engine->port());
     QCOMPARE(lastPressures(), failed);
     QCOMPARE(f->sim->receivedBytes(), QByteArray());
 }
@@ -141,23 +140,21 @@ void TestFaults::controllerOffAndOn()
 {
     // The cycles are run here: the first one after the controller goes quiet
     // waits seconds for a late reply, longer than the pacing's delay.
-    f->window->parametresDialog.lineEdit->setText("3600");
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->delayMs = 3600000;
+    f->engine->start();
     f->sim->stopAfterTransactions(0);
-    w.runMeasurementCycle();
+    f->cycles(1);
     QCOMPARE(lastPressures(), failed);
-    QVERIFY(w.port); // a silent controller is not a lost line
+    QVERIFY(f->engine->port()); // a silent controller is not a lost line
     f->sim->switchOn();
-    w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    f->cycles(1);
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(3);
 }
 
 void TestFaults::noiseAndOverLongLines()
 {
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->engine->start();
     ControllerSim::Fault noise;
     noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
     noise.noise = "\xff\x7f junk";
@@ -166,46 +163,44 @@ void TestFaults::noiseAndOverLongLines()
     longLine.kind = ControllerSim::FaultKind::OverLong;
     longLine.length = 700;
     f->sim->setFault("PA2", longLine);
-    w.runMeasurementCycle();
+    f->cycles(1);
     const QStringList got = lastPressures();
     QCOMPARE(got[0], QString("1.2345E-02"));
     QCOMPARE(got[1].size(), 698); // logged as received, one line
-    QCOMPARE(got.mid(2), CampaignFixture::pressures().mid(2));
+    QCOMPARE(got.mid(2), KnownController::pressures().mid(2));
     f->sim->clearFaults();
-    w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    f->cycles(1);
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(3);
 }
 
 void TestFaults::lineThatNeverEnds()
 {
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->engine->start();
     ControllerSim::Fault endless;
     endless.kind = ControllerSim::FaultKind::EndlessLine;
     f->sim->setFault("PA1", endless);
     QElapsedTimer clock;
     clock.start();
-    w.runMeasurementCycle();
+    f->cycles(1);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     checkTable(2);
     f->sim->clearFaults();
     // The runaway reply ends with the next command; the campaign recovers.
-    w.runMeasurementCycle();
-    w.runMeasurementCycle();
-    QCOMPARE(lastPressures(), CampaignFixture::pressures());
+    f->cycles(1);
+    f->cycles(1);
+    QCOMPARE(lastPressures(), KnownController::pressures());
     checkTable(4);
 }
 
 void TestFaults::enquiryNeverAnswered()
 {
-    f->window->parametresDialog.lineEdit->setText("3600"); // the cycle is run here, and waits for late data
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->delayMs = 3600000; // the cycle is run here, and waits for late data
+    f->engine->start();
     ControllerSim::Fault noEnq;
     noEnq.kind = ControllerSim::FaultKind::NoEnqReply;
     f->sim->setFault("*", noEnq);
-    w.runMeasurementCycle();
+    f->cycles(1);
     QCOMPARE(lastPressures(), QStringList({"", "", "", ""}));
     checkTable(2);
 }
@@ -220,38 +215,37 @@ void TestFaults::fullDisk()
     ScopedTmpfs disk;
     QVERIFY(disk.mount("data", "64k"));
 
-    f->window->parametresDialog.lineEdit->setText("3600"); // only the cycles run here
-    f->clickStart();
-    TPG300 &w = *f->window;
+    f->delayMs = 3600000; // only the cycles run here
+    f->engine->start();
     checkTable(1);
     QVERIFY(ScopedTmpfs::fillWith("data/filler"));
-    const QByteArray before = CampaignFixture::bytes(w.dataFileName);
-    const QByteArray currentBefore = CampaignFixture::bytes("data/data_TPG300_current.txt");
+    const QByteArray before = TestFiles::bytes(f->engine->dataFileName());
+    const QByteArray currentBefore = TestFiles::bytes("data/data_TPG300_current.txt");
     // Cycles until the data file's last page is full and the disk refuses.
     for (int i = 0; i < 120; ++i)
-        w.runMeasurementCycle();
-    const QByteArray during = CampaignFixture::bytes(w.dataFileName);
+        f->cycles(1);
+    const QByteArray during = TestFiles::bytes(f->engine->dataFileName());
     QVERIFY(during.startsWith(before));
     QVERIFY(during.endsWith('\n'));
     QVERIFY(during.size() < before.size() + 120 * 40); // the disk did refuse
-    QCOMPARE(CampaignFixture::bytes("data/data_TPG300_current.txt").count('\n'), 4);
-    QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt") == currentBefore
-            || CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
-    const int linesDuring = CampaignFixture::fileLines(w.dataFileName).size();
+    QCOMPARE(TestFiles::bytes("data/data_TPG300_current.txt").count('\n'), 4);
+    QVERIFY(TestFiles::bytes("data/data_TPG300_current.txt") == currentBefore
+            || TestFiles::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
+    const int linesDuring = TestFiles::lines(f->engine->dataFileName()).size();
 
     QVERIFY(linesDuring < 19 + 121);
-    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
+    QVERIFY(f->monitor.last().endsWith(" ==> Enregistrement impossible : ./" + f->engine->dataFileName()));
 
     // Every reading kept while the disk was full goes in, in order, before the new one.
     QVERIFY(QFile::remove("data/filler"));
-    w.runMeasurementCycle();
+    f->cycles(1);
     checkTable(1 + 121);
-    const QStringList lines = CampaignFixture::fileLines(w.dataFileName);
+    const QStringList lines = TestFiles::lines(f->engine->dataFileName());
     for (int i = 20; i < lines.size(); ++i)
         QVERIFY(lines[i].section('\t', 1, 1).toLongLong() >= lines[i - 1].section('\t', 1, 1).toLongLong());
-    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
-    QVERIFY(CampaignFixture::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
-    QCOMPARE(w.lineEdit_1_8->text(), QString("121"));
+    QVERIFY(f->monitor.last().endsWith(" ==> Enregistrement rétabli : ./" + f->engine->dataFileName()));
+    QVERIFY(TestFiles::bytes("data/data_TPG300_current.txt").endsWith("No hardware"));
+    QCOMPARE(f->engine->cycleCount(), 121);
 }
 
 void TestFaults::readOnlyDataDirectory()
@@ -262,22 +256,21 @@ void TestFaults::readOnlyDataDirectory()
     QVERIFY(QDir().mkdir("data"));
     ScopedTmpfs disk;
     QVERIFY(disk.mount("data", "1m"));
-    f->window->parametresDialog.lineEdit->setText("3600");
-    f->clickStart();
-    TPG300 &w = *f->window;
-    const QByteArray before = CampaignFixture::bytes(w.dataFileName);
+    f->delayMs = 3600000;
+    f->engine->start();
+    const QByteArray before = TestFiles::bytes(f->engine->dataFileName());
     QVERIFY(disk.remount("ro"));
-    w.runMeasurementCycle();
-    w.runMeasurementCycle();
-    QCOMPARE(CampaignFixture::bytes(w.dataFileName), before);
-    QCOMPARE(w.lineEdit_1_8->text(), QString("2")); // the campaign goes on
-    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement impossible : ./" + w.dataFileName));
+    f->cycles(1);
+    f->cycles(1);
+    QCOMPARE(TestFiles::bytes(f->engine->dataFileName()), before);
+    QCOMPARE(f->engine->cycleCount(), 2); // the campaign goes on
+    QVERIFY(f->monitor.last().endsWith(" ==> Enregistrement impossible : ./" + f->engine->dataFileName()));
     QVERIFY(disk.remount("rw"));
-    w.runMeasurementCycle();
+    f->cycles(1);
     checkTable(4); // the two readings kept in memory, then this one
-    QCOMPARE(w.lineEdit_1_8->text(), QString("3"));
-    QVERIFY(f->monitorLines().last().endsWith(" ==> Enregistrement rétabli : ./" + w.dataFileName));
+    QCOMPARE(f->engine->cycleCount(), 3);
+    QVERIFY(f->monitor.last().endsWith(" ==> Enregistrement rétabli : ./" + f->engine->dataFileName()));
 }
 
-QTEST_MAIN(TestFaults)
+QTEST_GUILESS_MAIN(TestFaults)
 #include "test_faults.moc"
