@@ -46,7 +46,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
                        "(par exemple 127.0.0.1:19300), à la place de config/config_http.ini."),
         QStringLiteral("ADRESSE:PORT"));
-    parser.addOptions({helpOption, versionOption, dirOption, httpOption});
+    const QCommandLineOption webConfigOption(
+        QStringLiteral("web-config"),
+        QStringLiteral("Lit TLS, mots de passe et en-têtes du serveur HTTP dans FICHIER (le format "
+                       "web-config des exportateurs Prometheus), à la place de config/config_web.yml."),
+        QStringLiteral("FICHIER"));
+    parser.addOptions({helpOption, versionOption, dirOption, httpOption, webConfigOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText() + QStringLiteral(" (voir --help)"));
         return 2;
@@ -61,7 +66,7 @@ int main(int argc, char *argv[])
                 "sur la sortie standard, les erreurs sur la sortie d'erreur.\n"
                 "SIGTERM ou SIGINT : fin ; SIGHUP : relit les réglages et démarre une nouvelle\n"
                 "campagne."),
-            {helpOption, versionOption, dirOption, httpOption});
+            {helpOption, versionOption, dirOption, httpOption, webConfigOption});
         std::fputs(help.toUtf8().constData(), stdout);
         return 0;
     }
@@ -73,6 +78,9 @@ int main(int argc, char *argv[])
         printError(QStringLiteral("argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
         return 2;
     }
+    // Named from where the program was started, before --dir moves it.
+    const QString webConfig =
+        parser.isSet(webConfigOption) ? QDir::current().absoluteFilePath(parser.value(webConfigOption)) : QString();
     if (parser.isSet(dirOption) && !QDir::setCurrent(parser.value(dirOption))) {
         printError(QStringLiteral("dossier inaccessible : %1").arg(parser.value(dirOption)));
         return 1;
@@ -80,6 +88,7 @@ int main(int argc, char *argv[])
 
     LogService service;
     service.setHttpAddress(parser.value(httpOption));
+    service.setWebConfigPath(webConfig);
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, &QCoreApplication::quit);
     QObject::connect(&unixSignals, &UnixSignals::hangUp, &service, &LogService::restart,

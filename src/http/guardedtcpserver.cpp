@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "guardedtcpserver.h"
 
+#include "peercheck.h"
 #include "requestcheck.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -14,9 +18,23 @@ class ConnectionGuard : public QObject
 {
     Q_OBJECT
 public:
-    ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits)
+    ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits, const WebSecurity &security)
         : QObject(socket), socket(socket), limits(limits), check(limits.maxRequestBytes)
     {
+        if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
+            if (security.requirePeerCertificate || security.verifyGivenPeerCertificate) {
+                peerCheck = [ssl, security] {
+                    const QList<QSslCertificate> chain = ssl->peerCertificateChain();
+                    if (chain.isEmpty())
+                        return !security.requirePeerCertificate;
+                    return !security.verifyGivenPeerCertificate || clientChainTrusted(chain, security.clientCa);
+                };
+                connect(ssl, &QSslSocket::encrypted, this, [this] {
+                    if (!peerAccepted())
+                        this->socket->abort();
+                });
+            }
+        }
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, socket, &QAbstractSocket::abort);
         connect(socket, &QIODevice::readyRead, this, &ConnectionGuard::onReadyRead);
@@ -37,8 +55,25 @@ public:
     }
 
 private:
+    // Whether the client's certificate is what the server asks for; decided
+    // once, at the first look after the handshake.
+    bool peerAccepted()
+    {
+        if (peerCheck) {
+            peerOk = peerCheck();
+            peerCheck = nullptr;
+        }
+        return peerOk;
+    }
+
     void onReadyRead()
     {
+        // Before the parser sees a byte of a client refused for its certificate.
+        if (!peerAccepted()) {
+            disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+            socket->abort();
+            return;
+        }
         if (!hookedAfterParser) {
             // Connected after Qt HttpServer's own slot, which exists by now:
             // what it leaves unread was already seen here.
@@ -74,13 +109,32 @@ private:
     // (it reads everything it is given, so this stays 0 in practice).
     qint64 seen = 0;
     bool hookedAfterParser = false;
+    std::function<bool()> peerCheck; // until the first look
+    bool peerOk = true;
 };
 
 } // namespace
 
-GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, QObject *parent)
-    : QTcpServer(parent), lim(limits)
+GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, const WebSecurity &security, QObject *parent)
+    : QSslServer(parent), lim(limits), security(security)
 {
+    if (security.tls) {
+        setSslConfiguration(security.ssl);
+        setHandshakeTimeout(lim.requestTimeoutMs);
+        // Emitted for each new socket before its handshake, so that the guard
+        // is there before Qt HttpServer connects to it.
+        connect(this, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+            if (open >= lim.maxConnections) {
+                // No answer can be written before the handshake: closed at once.
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+            // Until it is handed on, the socket is the server's to delete.
+            connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+            guard(socket);
+        });
+    }
 }
 
 void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
@@ -91,6 +145,10 @@ void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
+    if (security.tls) {
+        QSslServer::incomingConnection(descriptor);
+        return;
+    }
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -104,12 +162,17 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         socket->disconnectFromHost();
         return;
     }
+    guard(socket);
+    addPendingConnection(socket);
+}
+
+void GuardedTcpServer::guard(QTcpSocket *socket)
+{
     ++open;
     connect(socket, &QObject::destroyed, this, [this] { --open; });
     // Bounds what is buffered before the guard sees it: reading stops there.
     socket->setReadBufferSize(lim.maxRequestBytes);
-    new ConnectionGuard(socket, lim);
-    addPendingConnection(socket);
+    new ConnectionGuard(socket, lim, security);
 }
 
 #include "guardedtcpserver.moc"

@@ -2,7 +2,9 @@
 #ifndef GUARDEDTCPSERVER_H
 #define GUARDEDTCPSERVER_H
 
-#include <QTcpServer>
+#include "webconfig.h"
+
+#include <QSslServer>
 
 class QTcpSocket;
 
@@ -21,11 +23,17 @@ struct HttpLimits {
 // Connections over the limit get "503" and are closed; a request over the size
 // limit gets "413", a malformed one its error (RequestCheck) before it reaches
 // Qt HttpServer; a slow or idle connection is dropped.
-class GuardedTcpServer : public QTcpServer
+//
+// With TLS asked, every connection is a QSslSocket from QSslServer, handed on
+// only once its handshake is done: a client that does not speak TLS gets the
+// alert or a close, never an answer. The limits count from the handshake's
+// start, which the request timeout bounds as well.
+class GuardedTcpServer : public QSslServer
 {
     Q_OBJECT
 public:
-    explicit GuardedTcpServer(const HttpLimits &limits, QObject *parent = nullptr);
+    explicit GuardedTcpServer(const HttpLimits &limits, const WebSecurity &security = {},
+                              QObject *parent = nullptr);
 
     int openConnections() const { return open; }
     const HttpLimits &limits() const { return lim; }
@@ -38,7 +46,10 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    void guard(QTcpSocket *socket);
+
     HttpLimits lim;
+    WebSecurity security;
     int open = 0;
 };
 

@@ -48,6 +48,11 @@ HttpEndpoint::~HttpEndpoint() = default;
 
 bool HttpEndpoint::listen(const QString &addressPort, QString *error)
 {
+    return listen(addressPort, WebSecurity(), error);
+}
+
+bool HttpEndpoint::listen(const QString &addressPort, const WebSecurity &security, QString *error, QString *warning)
+{
     const QString shown = addressPort.trimmed().left(80);
     HttpAddress address;
     QString why;
@@ -58,21 +63,43 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     }
     // Already there: the socket stays, and so do the clients on it.
     if (isListening() && address.address == requested.address
-        && (address.port == requested.port || address.port == tcp->serverPort()))
+        && (address.port == requested.port || address.port == tcp->serverPort()) && security == terms)
         return true;
     // Closed first, so that the same port on another address can be bound.
     close();
-    auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
+    auto tcpServer = std::make_unique<GuardedTcpServer>(lim, security);
     if (!tcpServer->listen(address.address, address.port)) {
         *error = QStringLiteral("Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
         return false;
     }
     server = std::make_unique<RequestServer>(
         [this](const QByteArray &m, const QString &p, const QUrlQuery &q) { return answer(m, p, q); });
+    server->setAccess(BasicAuth(security.users), security.headers);
     tcp = tcpServer.release();
     server->bind(tcp); // takes ownership
     requested = address;
+    terms = security;
+    if (warning && !address.address.isLoopback()) {
+        const bool clientCertificates = security.tls
+            && (security.ssl.peerVerifyMode() == QSslSocket::VerifyPeer || security.requirePeerCertificate);
+        const bool passwords = !security.users.isEmpty() || clientCertificates;
+        const QString where = address.address.protocol() == QAbstractSocket::IPv6Protocol
+            ? QStringLiteral("[%1]:%2").arg(address.address.toString()).arg(tcp->serverPort())
+            : QStringLiteral("%1:%2").arg(address.address.toString()).arg(tcp->serverPort());
+        if (!security.tls && !passwords)
+            *warning = QStringLiteral("Serveur HTTP sans chiffrement ni mot de passe sur %1").arg(where);
+        else if (!security.tls)
+            *warning = QStringLiteral("Serveur HTTP sans chiffrement sur %1 : les mots de passe passent en clair").arg(where);
+        else if (!passwords)
+            *warning = QStringLiteral("Serveur HTTP sans mot de passe sur %1").arg(where);
+    }
     return true;
+}
+
+void HttpEndpoint::forgetPasswords()
+{
+    if (server)
+        server->auth().clearCache();
 }
 
 void HttpEndpoint::close()

@@ -7,6 +7,7 @@
 #include "httpconfig.h"
 #include "readinghistory.h"
 #include "requestserver.h"
+#include "webconfig.h"
 
 #include <QObject>
 #include <memory>
@@ -32,11 +33,20 @@ public:
     // Listening again on the address it listens on keeps the socket and its
     // connections ("PORT" 0 matches the port it got); on another address,
     // or after a failure, the previous socket is closed first.
+    //
+    // `security` is what clients must show (TLS, client certificates,
+    // passwords) and the headers added to every answer; a change of it binds
+    // anew, so that no connection of the old terms stays. When a new socket
+    // is bound beyond loopback without TLS or without passwords, *warning
+    // (if given) says so, once.
     bool listen(const QString &addressPort, QString *error);
+    bool listen(const QString &addressPort, const WebSecurity &security, QString *error, QString *warning = nullptr);
     void close();
     bool isListening() const;
     quint16 serverPort() const; // the port actually bound, for "PORT" 0
     int openConnections() const;
+    // For the benchmark: forget the passwords already checked.
+    void forgetPasswords();
 
     const EndpointState &state() const { return current; }
     const ReadingHistory &history() const { return hist; }
@@ -61,6 +71,7 @@ private:
     std::unique_ptr<RequestServer> server;
     GuardedTcpServer *tcp = nullptr; // owned by server
     HttpAddress requested;           // what the listening socket was asked for
+    WebSecurity terms;               // and on what terms
 };
 
 #endif

@@ -12,6 +12,12 @@ RequestServer::RequestServer(Handler handler, QObject *parent)
 {
 }
 
+void RequestServer::setAccess(const BasicAuth &auth, const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    access = auth;
+    extraHeaders = headers;
+}
+
 bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     QByteArray method = "OTHER";
@@ -19,7 +25,20 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         method = "GET";
     else if (request.method() == QHttpServerRequest::Method::Head)
         method = "HEAD";
-    const HttpAnswer a = handler(method, request.url().path(), request.query());
+    HttpAnswer a;
+    if (!access.check(request.value("authorization"))) {
+        // Every path alike: nothing is told before the password.
+        a = {401, "text/plain; charset=utf-8", "Mot de passe requis.\n",
+             {{"WWW-Authenticate", "Basic realm=\"tpg300\""}, {"Cache-Control", "no-store"}}};
+    } else {
+        a = handler(method, request.url().path(), request.query());
+    }
+    for (const auto &extra : extraHeaders) {
+        a.headers.removeIf([&](const QPair<QByteArray, QByteArray> &h) {
+            return h.first.compare(extra.first, Qt::CaseInsensitive) == 0;
+        });
+        a.headers.append(extra);
+    }
 
     const bool close = request.value("connection").toLower().contains("close");
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + HttpStatus::reason(a.status) + "\r\n";

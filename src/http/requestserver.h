@@ -2,6 +2,8 @@
 #ifndef REQUESTSERVER_H
 #define REQUESTSERVER_H
 
+#include "basicauth.h"
+
 #include <QAbstractHttpServer>
 #include <functional>
 
@@ -26,12 +28,19 @@ public:
 
     explicit RequestServer(Handler handler, QObject *parent = nullptr);
 
+    // Passwords asked of every request (none: all pass), and headers added to
+    // every answer, in place of the handler's of the same name.
+    void setAccess(const BasicAuth &auth, const QList<QPair<QByteArray, QByteArray>> &headers);
+    BasicAuth &auth() { return access; }
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
     Handler handler;
+    BasicAuth access;
+    QList<QPair<QByteArray, QByteArray>> extraHeaders;
 };
 
 #endif
