@@ -13,14 +13,6 @@ namespace {
 // Entries kept at most: enough for every scraper of a lab.
 constexpr int maxCached = 256;
 
-// A valid hash no password matches in practice: an unknown user is checked
-// against it so that it takes as long as a known one.
-const QByteArray &decoyHash()
-{
-    static const QByteArray hash = makeBcryptHash("no password of anyone", 10);
-    return hash;
-}
-
 QByteArray cacheKey(const QByteArray &user, const QByteArray &password)
 {
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -78,13 +70,21 @@ bool BasicAuth::check(const QByteArray &authorization)
         return true;
 
     const auto known = users.constFind(QString::fromUtf8(user));
-    const QByteArray &stored = known != users.constEnd() ? *known : decoyHash();
+    if (known == users.constEnd() && decoy.isEmpty()) {
+        // A hash at the users' highest cost that no one's password is meant
+        // to match: an unknown user then costs as much as a known one.
+        int cost = 4;
+        for (const QByteArray &h : std::as_const(users))
+            cost = qMax(cost, h.mid(4, 2).toInt());
+        decoy = makeBcryptHash(QCryptographicHash::hash(QByteArray::number(quintptr(this)), QCryptographicHash::Sha256).toHex(), cost);
+    }
+    const QByteArray &stored = known != users.constEnd() ? *known : decoy;
     const QByteArray computed = bcryptHash(password, stored);
     // Over the stored hash's whole length whatever matched; a failed crypt_r
     // compares a blank of the same length.
     QByteArray candidate = computed.size() == stored.size() ? computed : QByteArray(stored.size(), '\0');
     const bool same = CRYPTO_memcmp(candidate.constData(), stored.constData(), size_t(stored.size())) == 0;
-    if (!same || known == users.constEnd() || computed.isEmpty())
+    if (!same || known == users.constEnd() || computed.isEmpty() || stored.isEmpty())
         return false;
 
     if (cache.size() >= maxCached) {

@@ -32,6 +32,7 @@ private:
     QMap<QString, QByteArray> users;
     int cacheMs;
     QHash<QByteArray, QDeadlineTimer> cache; // SHA-256(user, password) -> until when
+    QByteArray decoy; // checked for unknown users, made at the first
 };
 
 // crypt_r on `password` with `setting` (a bcrypt hash or salt); empty on failure.

@@ -127,7 +127,7 @@ private:
 
     static std::optional<Problem> list(const YAML::Node &n, const QString &key, QStringList *values)
     {
-        if (n.IsNull())
+        if (!n || n.IsNull())
             return std::nullopt;
         if (!n.IsSequence())
             return Problem{QStringLiteral("%1 : une liste est attendue").arg(key)};
