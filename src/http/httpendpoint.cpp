@@ -63,8 +63,11 @@ bool HttpEndpoint::listen(const QString &addressPort, const WebSecurity &securit
     }
     // Already there: the socket stays, and so do the clients on it.
     if (isListening() && address.address == requested.address
-        && (address.port == requested.port || address.port == tcp->serverPort()) && security == terms)
+        && (address.port == requested.port || address.port == tcp->serverPort()) && security == terms) {
+        if (warning)
+            *warning = openWarning();
         return true;
+    }
     // Closed first, so that the same port on another address can be bound.
     close();
     auto tcpServer = std::make_unique<GuardedTcpServer>(lim, security);
@@ -79,21 +82,28 @@ bool HttpEndpoint::listen(const QString &addressPort, const WebSecurity &securit
     server->bind(tcp); // takes ownership
     requested = address;
     terms = security;
-    if (warning && !address.address.isLoopback()) {
-        const bool clientCertificates = security.tls
-            && (security.ssl.peerVerifyMode() == QSslSocket::VerifyPeer || security.requirePeerCertificate);
-        const bool passwords = !security.users.isEmpty() || clientCertificates;
-        const QString where = address.address.protocol() == QAbstractSocket::IPv6Protocol
-            ? QStringLiteral("[%1]:%2").arg(address.address.toString()).arg(tcp->serverPort())
-            : QStringLiteral("%1:%2").arg(address.address.toString()).arg(tcp->serverPort());
-        if (!security.tls && !passwords)
-            *warning = QStringLiteral("Serveur HTTP sans chiffrement ni mot de passe sur %1").arg(where);
-        else if (!security.tls)
-            *warning = QStringLiteral("Serveur HTTP sans chiffrement sur %1 : les mots de passe passent en clair").arg(where);
-        else if (!passwords)
-            *warning = QStringLiteral("Serveur HTTP sans mot de passe sur %1").arg(where);
-    }
+    if (warning)
+        *warning = openWarning();
     return true;
+}
+
+QString HttpEndpoint::openWarning() const
+{
+    if (!isListening() || requested.address.isLoopback())
+        return {};
+    const bool clientCertificates =
+        terms.tls && (terms.ssl.peerVerifyMode() == QSslSocket::VerifyPeer || terms.requirePeerCertificate);
+    const bool passwords = !terms.users.isEmpty() || clientCertificates;
+    const QString where = requested.address.protocol() == QAbstractSocket::IPv6Protocol
+        ? QStringLiteral("[%1]:%2").arg(requested.address.toString()).arg(tcp->serverPort())
+        : QStringLiteral("%1:%2").arg(requested.address.toString()).arg(tcp->serverPort());
+    if (!terms.tls && !passwords)
+        return QStringLiteral("Serveur HTTP sans chiffrement ni mot de passe sur %1").arg(where);
+    if (!terms.tls)
+        return QStringLiteral("Serveur HTTP sans chiffrement sur %1 : les mots de passe passent en clair").arg(where);
+    if (!passwords)
+        return QStringLiteral("Serveur HTTP sans mot de passe sur %1").arg(where);
+    return {};
 }
 
 void HttpEndpoint::forgetPasswords()

@@ -36,15 +36,17 @@ public:
     //
     // `security` is what clients must show (TLS, client certificates,
     // passwords) and the headers added to every answer; a change of it binds
-    // anew, so that no connection of the old terms stays. When a new socket
-    // is bound beyond loopback without TLS or without passwords, *warning
-    // (if given) says so, once.
+    // anew, so that no connection of the old terms stays. *warning (if
+    // given) is openWarning() after a success.
     bool listen(const QString &addressPort, QString *error);
     bool listen(const QString &addressPort, const WebSecurity &security, QString *error, QString *warning = nullptr);
     void close();
     bool isListening() const;
     quint16 serverPort() const; // the port actually bound, for "PORT" 0
     int openConnections() const;
+    // One line when it listens beyond loopback without TLS or without
+    // passwords (client certificates count as such); empty otherwise.
+    QString openWarning() const;
     // For the benchmark: forget the passwords already checked.
     void forgetPasswords();
 

@@ -433,11 +433,11 @@ void TestHttpTls::openWarnings()
     if (!endpoint.listen(address, c.security, &error, &told))
         QSKIP(qPrintable("cannot bind here: " + error));
     QCOMPARE(told, warning.isEmpty() ? QString() : warning.arg(endpoint.serverPort()));
-    // Once: the same address and terms again say nothing.
-    QString again;
+    // Listening on, at the next start: said again (the Monitor starts afresh).
+    QString again = "(not set)";
     QVERIFY(endpoint.listen(address.left(address.lastIndexOf(':') + 1) + QString::number(endpoint.serverPort()),
                             c.security, &error, &again));
-    QCOMPARE(again, QString());
+    QCOMPARE(again, told);
 }
 
 QTEST_GUILESS_MAIN(TestHttpTls)
