@@ -64,6 +64,25 @@ public:
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
+    // Another server certificate from the same CA, as a renewal makes it:
+    // NAME.pem and NAME.key. Empty on success.
+    QString signServer(const QString &name) const
+    {
+        for (const QStringList &args :
+             {QStringList{"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
+                          path(name + ".key"), "-out", path(name + ".csr")},
+              QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey",
+                          path("ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("server.ext"), "-out",
+                          path(name + ".pem")}}) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start("openssl", args);
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                return "openssl " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAll());
+        }
+        return {};
+    }
+
     // Writes `text` as a file of the PKI's folder and returns its path.
     QString write(const QString &name, const QByteArray &text) const
     {
