@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -18,9 +19,11 @@ class ConnectionGuard : public QObject
 {
     Q_OBJECT
 public:
-    ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits, const WebSecurity &security)
-        : QObject(socket), socket(socket), limits(limits), check(limits.maxRequestBytes)
+    ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits, const WebSecurity &security,
+                    std::shared_ptr<int> openCount)
+        : QObject(socket), socket(socket), limits(limits), check(limits.maxRequestBytes), openCount(std::move(openCount))
     {
+        ++*this->openCount;
         if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
             if (security.requirePeerCertificate || security.verifyGivenPeerCertificate) {
                 peerCheck = [ssl, security] {
@@ -41,6 +44,17 @@ public:
         // The first request has the request timeout from the start, so that
         // a client that connects and says nothing goes as soon as a slow one.
         timer.start(limits.requestTimeoutMs);
+    }
+
+    // Goes with its socket. Counted here rather than by a connection of the
+    // server's own: QSslServer cuts those when it hands a socket on.
+    ~ConnectionGuard() override { --*openCount; }
+
+    // The answer is the last: a client that does not let go is dropped.
+    void closing()
+    {
+        disconnect(socket, &QIODevice::readyRead, this, nullptr);
+        timer.start(1000);
     }
 
     void answered()
@@ -109,6 +123,7 @@ private:
     // (it reads everything it is given, so this stays 0 in practice).
     qint64 seen = 0;
     bool hookedAfterParser = false;
+    std::shared_ptr<int> openCount;
     std::function<bool()> peerCheck; // until the first look
     bool peerOk = true;
 };
@@ -124,7 +139,7 @@ GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, const WebSecurity &
         // Emitted for each new socket before its handshake, so that the guard
         // is there before Qt HttpServer connects to it.
         connect(this, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
-            if (open >= lim.maxConnections) {
+            if (*open >= lim.maxConnections) {
                 // No answer can be written before the handshake: closed at once.
                 socket->abort();
                 socket->deleteLater();
@@ -143,6 +158,17 @@ void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
         guard->answered();
 }
 
+void GuardedTcpServer::closeAfterAnswer(QTcpSocket *socket)
+{
+    if (auto *guard = socket->findChild<ConnectionGuard *>(QString(), Qt::FindDirectChildrenOnly))
+        guard->closing();
+    // Its answer handed to OpenSSL and the system now, so that the close
+    // below need not wait for it.
+    if (auto *ssl = qobject_cast<QSslSocket *>(socket))
+        ssl->flush();
+    socket->disconnectFromHost();
+}
+
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
     if (security.tls) {
@@ -154,7 +180,7 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (open >= lim.maxConnections) {
+    if (*open >= lim.maxConnections) {
         // Answered at once and closed: it never reaches Qt HttpServer.
         socket->write(HttpStatus::refusal(503));
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -168,11 +194,9 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
 
 void GuardedTcpServer::guard(QTcpSocket *socket)
 {
-    ++open;
-    connect(socket, &QObject::destroyed, this, [this] { --open; });
     // Bounds what is buffered before the guard sees it: reading stops there.
     socket->setReadBufferSize(lim.maxRequestBytes);
-    new ConnectionGuard(socket, lim, security);
+    new ConnectionGuard(socket, lim, security, open);
 }
 
 #include "guardedtcpserver.moc"

@@ -5,6 +5,7 @@
 #include "webconfig.h"
 
 #include <QSslServer>
+#include <memory>
 
 class QTcpSocket;
 
@@ -35,12 +36,16 @@ public:
     explicit GuardedTcpServer(const HttpLimits &limits, const WebSecurity &security = {},
                               QObject *parent = nullptr);
 
-    int openConnections() const { return open; }
+    int openConnections() const { return *open; }
     const HttpLimits &limits() const { return lim; }
 
     // Tells the guard of `socket` that its request was answered: the next
     // request starts from zero bytes and the idle timeout runs.
     static void requestAnswered(QTcpSocket *socket);
+    // Closes `socket` once its answer is sent. A TLS socket is flushed first:
+    // Qt 6.4's QSslSocket otherwise stays closing, its answer sent, until the
+    // guard's timeout.
+    static void closeAfterAnswer(QTcpSocket *socket);
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -50,7 +55,7 @@ private:
 
     HttpLimits lim;
     WebSecurity security;
-    int open = 0;
+    std::shared_ptr<int> open = std::make_shared<int>(0); // guards alive
 };
 
 #endif

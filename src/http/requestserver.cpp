@@ -54,7 +54,7 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     if (method != "HEAD")
         socket->write(a.body);
     if (close)
-        socket->disconnectFromHost();
+        GuardedTcpServer::closeAfterAnswer(socket);
     else
         GuardedTcpServer::requestAnswered(socket);
     return true;

@@ -50,6 +50,7 @@ private:
     Served served;
     QTemporaryDir home;
     QString binary;
+    bool chromiumRan = false; // the last run ended by itself, with status 0
 };
 
 void TestBrowserTls::initTestCase()
@@ -97,11 +98,13 @@ QString TestBrowserTls::chromium(const QString &url)
     env.insert("HOME", home.path());
     p.setProcessEnvironment(env);
     p.start(binary, args);
+    chromiumRan = false;
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
         return {};
     }
+    chromiumRan = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -122,8 +125,9 @@ void TestBrowserTls::pageBehindThePassword()
 void TestBrowserTls::noPageWithoutIt()
 {
     const QString dom = chromium(QStringLiteral("https://localhost:%1/").arg(served.port));
-    // Chromium shows its prompt's empty page, never the live page.
-    QVERIFY2(dom.contains("<html"), "no page from chromium");
+    // Chromium ran, and shows nothing of the live page (headless, it cancels
+    // its prompt and dumps no document).
+    QVERIFY(chromiumRan);
     QVERIFY2(!dom.contains("id=\"moment\"") && !dom.contains("tpg300"), qPrintable(dom.left(400)));
 }
 

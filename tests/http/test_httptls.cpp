@@ -78,6 +78,7 @@ private slots:
     void readsTheLabFile();
 
     void nothingInTheClear();
+    void closedConnectionsFreed();
     void protocolVersions_data();
     void protocolVersions();
     void clientCertificates_data();
@@ -231,6 +232,27 @@ void TestHttpTls::nothingInTheClear()
 
     // The same port over TLS answers.
     QCOMPARE(statusLine(tlsClient(pki, endpoint.serverPort(), getMetrics, {})), QByteArray("HTTP/1.1 200 OK"));
+}
+
+// Closed TLS connections give their place back: more of them, one after
+// the other, than the limit lets be open at once, and none left after.
+void TestHttpTls::closedConnectionsFreed()
+{
+    HttpEndpoint endpoint;
+    HttpLimits limits;
+    limits.maxConnections = 3;
+    endpoint.setLimits(limits);
+    QVERIFY(serve(endpoint, tlsFiles()));
+    for (int i = 0; i < 2 * limits.maxConnections + 1; ++i) {
+        const QByteArray out = tlsClient(pki, endpoint.serverPort(), getMetrics, {});
+        QVERIFY2(statusLine(out) == "HTTP/1.1 200 OK", qPrintable(QString("connection %1: %2").arg(i).arg(QString::fromLatin1(out.right(300)))));
+    }
+    QTRY_COMPARE(endpoint.openConnections(), 0);
+    // A handshake that fails gives its place back too.
+    for (int i = 0; i < 2 * limits.maxConnections; ++i)
+        QCOMPARE(statusLine(tlsClient(pki, endpoint.serverPort(), getMetrics, {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"})),
+                 QByteArray());
+    QTRY_COMPARE(endpoint.openConnections(), 0);
 }
 
 void TestHttpTls::protocolVersions_data()
