@@ -208,8 +208,9 @@ int main(int argc, char **argv)
     const QString text = QStringLiteral("# HTTP endpoint benchmark\n\n%1, %2 (%3 logical cores), Qt %4; load "
                                         "average %5 when it began.\n\nScrapes of /metrics on loopback, client "
                                         "and endpoint in one process (two threads); each run gives the median "
-                                        "of its scrapes, the table the min/median/max over %6 runs. "
-                                        "`build/bin/tpg300-bench-http`.\n\n")
+                                        "of its scrapes, the table the min/median/max over %6 runs. A "
+                                        "Release build with `-DTPG300_BENCHMARKS=ON`, `bin/tpg300-bench-http`; "
+                                        "passwords hashed at bcrypt cost 10.\n\n")
                              .arg(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"), QSysInfo::prettyProductName())
                              .arg(QThread::idealThreadCount())
                              .arg(qVersion())

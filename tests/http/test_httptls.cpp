@@ -271,6 +271,8 @@ void TestHttpTls::protocolVersions_data()
                                      << "-tls1_2 -cipher ECDHE-RSA-AES256-GCM-SHA384" << true;
     QTest::newRow("cipher, another") << QByteArray("  max_version: TLS12\n  cipher_suites: [TLS_ECDHE_RSA_WITH_AES_256_GCM_SHA384]\n")
                                      << "-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256" << false;
+    QTest::newRow("cipher list, 1.3 keeps its own") << QByteArray("  cipher_suites: [TLS_ECDHE_RSA_WITH_AES_256_GCM_SHA384]\n")
+                                                   << "-tls1_3" << true;
 }
 
 void TestHttpTls::protocolVersions()
