@@ -50,13 +50,6 @@ public:
     // server's own: QSslServer cuts those when it hands a socket on.
     ~ConnectionGuard() override { --*openCount; }
 
-    // The answer is the last: a client that does not let go is dropped.
-    void closing()
-    {
-        disconnect(socket, &QIODevice::readyRead, this, nullptr);
-        timer.start(1000);
-    }
-
     void answered()
     {
         received = 0;
@@ -160,8 +153,6 @@ void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
 
 void GuardedTcpServer::closeAfterAnswer(QTcpSocket *socket)
 {
-    if (auto *guard = socket->findChild<ConnectionGuard *>(QString(), Qt::FindDirectChildrenOnly))
-        guard->closing();
     // Its answer handed to OpenSSL and the system now, so that the close
     // below need not wait for it.
     if (auto *ssl = qobject_cast<QSslSocket *>(socket))

@@ -42,9 +42,9 @@ public:
     // Tells the guard of `socket` that its request was answered: the next
     // request starts from zero bytes and the idle timeout runs.
     static void requestAnswered(QTcpSocket *socket);
-    // Closes `socket` once its answer is sent. A TLS socket is flushed first:
-    // Qt 6.4's QSslSocket otherwise stays closing, its answer sent, until the
-    // guard's timeout.
+    // Closes `socket` once its answer is sent; a TLS socket's answer is
+    // handed to OpenSSL first, so that the close need not wait for the next
+    // turn of the event loop.
     static void closeAfterAnswer(QTcpSocket *socket);
 
 protected:
