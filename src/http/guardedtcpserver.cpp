@@ -13,6 +13,18 @@
 
 namespace {
 
+// Whether the certificate's DNS, IP or e-mail alternative names include one
+// of `allowed`, exactly.
+bool namesOneOf(const QSslCertificate &certificate, const QStringList &allowed)
+{
+    const auto names = certificate.subjectAlternativeNames();
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (allowed.contains(it.value()))
+            return true;
+    }
+    return false;
+}
+
 // Lives as a child of its socket; connected to readyRead before Qt HttpServer
 // is, so it sees every chunk first and can stop a request before it is parsed.
 class ConnectionGuard : public QObject
@@ -25,12 +37,15 @@ public:
     {
         ++*this->openCount;
         if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
-            if (security.requirePeerCertificate || security.verifyGivenPeerCertificate) {
+            if (security.requirePeerCertificate || security.verifyGivenPeerCertificate
+                || !security.allowedSans.isEmpty()) {
                 peerCheck = [ssl, security] {
                     const QList<QSslCertificate> chain = ssl->peerCertificateChain();
                     if (chain.isEmpty())
-                        return !security.requirePeerCertificate;
-                    return !security.verifyGivenPeerCertificate || clientChainTrusted(chain, security.clientCa);
+                        return !security.requirePeerCertificate && security.allowedSans.isEmpty();
+                    if (security.verifyGivenPeerCertificate && !clientChainTrusted(chain, security.clientCa))
+                        return false;
+                    return security.allowedSans.isEmpty() || namesOneOf(chain.first(), security.allowedSans);
                 };
                 connect(ssl, &QSslSocket::encrypted, this, [this] {
                     if (!peerAccepted())

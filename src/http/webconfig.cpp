@@ -336,8 +336,11 @@ private:
         } else {
             return Problem{QStringLiteral("client_auth_type inconnu « %1 »").arg(auth.left(40))};
         }
-        if (tls["client_allowed_sans"])
-            return Problem{QStringLiteral("client_allowed_sans n'est pas pris en charge")};
+        if (auto p = list(tls["client_allowed_sans"], QStringLiteral("client_allowed_sans"), &out->allowedSans))
+            return p;
+        if (!out->allowedSans.isEmpty() && auth != QLatin1String("RequireAnyClientCert")
+            && auth != QLatin1String("RequireAndVerifyClientCert"))
+            return Problem{QStringLiteral("client_allowed_sans demande RequireAnyClientCert ou RequireAndVerifyClientCert")};
 
         int minVersion = 12, maxVersion = 13;
         if (auto p = version(tls, "min_version", 12, &minVersion))

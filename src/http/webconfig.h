@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 
 // What the endpoint asks of its clients, as the exporters' web configuration
 // file says it (YAML: tls_server_config, http_server_config, basic_auth_users),
@@ -21,6 +22,9 @@ struct WebSecurity {
     bool requirePeerCertificate = false; // RequireAnyClientCert
     bool verifyGivenPeerCertificate = false; // VerifyClientCertIfGiven: against clientCa
     QList<QSslCertificate> clientCa;
+    // A client certificate must name one of these (DNS, IP or e-mail
+    // alternative name, exactly); empty: any.
+    QStringList allowedSans;
     QMap<QString, QByteArray> users; // user -> bcrypt hash; empty: no password asked
     QList<QPair<QByteArray, QByteArray>> headers; // added to every answer
 
@@ -28,6 +32,7 @@ struct WebSecurity {
     {
         return tls == o.tls && ssl == o.ssl && requirePeerCertificate == o.requirePeerCertificate
             && verifyGivenPeerCertificate == o.verifyGivenPeerCertificate && clientCa == o.clientCa
+            && allowedSans == o.allowedSans
             && users == o.users && headers == o.headers;
     }
     bool operator!=(const WebSecurity &o) const { return !(*this == o); }

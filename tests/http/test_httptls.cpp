@@ -125,8 +125,8 @@ void TestHttpTls::refusedFiles_data()
     QTest::newRow("unknown cipher") << tlsFiles() + "  cipher_suites: [TLS_RSA_WITH_RC4_128_SHA]\n"
                                     << "« TLS_RSA_WITH_RC4_128_SHA » non pris en charge";
     QTest::newRow("unknown curve") << tlsFiles() + "  curve_preferences: [CurveP999]\n" << "« CurveP999 »";
-    QTest::newRow("allowed sans") << tlsFiles() + "  client_allowed_sans: [scraper]\n"
-                                  << "client_allowed_sans n'est pas pris en charge";
+    QTest::newRow("allowed sans, optional cert") << tlsFiles() + "  client_allowed_sans: [scraper]\n"
+                                                 << "client_allowed_sans demande RequireAnyClientCert";
     QTest::newRow("plain password") << QByteArray("basic_auth_users:\n  alice: secret\n") << "hachage bcrypt attendu";
     QTest::newRow("header not allowed") << QByteArray("http_server_config:\n  headers:\n    Set-Cookie: a=b\n")
                                         << "en-tête « Set-Cookie » non réglable";
@@ -296,6 +296,7 @@ void TestHttpTls::clientCertificates_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("client"); // "", "client" (from the CA), "stranger" (another CA)
+    QTest::addColumn<QByteArray>("sans"); // client_allowed_sans
     QTest::addColumn<bool>("accepted");
     const struct {
         const char *mode;
@@ -308,19 +309,29 @@ void TestHttpTls::clientCertificates_data()
         {"RequireAndVerifyClientCert", false, true, false},
     };
     for (const auto &m : modes) {
-        QTest::addRow("%s, none", m.mode) << m.mode << "" << m.none;
-        QTest::addRow("%s, known", m.mode) << m.mode << "client" << m.known;
-        QTest::addRow("%s, stranger", m.mode) << m.mode << "stranger" << m.stranger;
+        QTest::addRow("%s, none", m.mode) << m.mode << "" << QByteArray() << m.none;
+        QTest::addRow("%s, known", m.mode) << m.mode << "client" << QByteArray() << m.known;
+        QTest::addRow("%s, stranger", m.mode) << m.mode << "stranger" << QByteArray() << m.stranger;
     }
+    // The client certificates name "scraper.lab" (client) and "stranger.lab".
+    for (const char *mode : {"RequireAnyClientCert", "RequireAndVerifyClientCert"}) {
+        QTest::addRow("%s, allowed name", mode) << mode << "client" << QByteArray("other.lab, scraper.lab") << true;
+        QTest::addRow("%s, other name", mode) << mode << "client" << QByteArray("other.lab") << false;
+        QTest::addRow("%s, none, names asked", mode) << mode << "" << QByteArray("scraper.lab") << false;
+    }
+    QTest::newRow("any cert, stranger's name") << "RequireAnyClientCert" << "stranger" << QByteArray("stranger.lab")
+                                               << true;
 }
 
 void TestHttpTls::clientCertificates()
 {
     QFETCH(QString, mode);
     QFETCH(QString, client);
+    QFETCH(QByteArray, sans);
     QFETCH(bool, accepted);
     HttpEndpoint endpoint;
-    QVERIFY(serve(endpoint, tlsFiles() + "  client_ca_file: ca.pem\n  client_auth_type: " + mode.toLatin1() + "\n"));
+    QVERIFY(serve(endpoint, tlsFiles() + "  client_ca_file: ca.pem\n  client_auth_type: " + mode.toLatin1() + "\n"
+                                + (sans.isEmpty() ? QByteArray() : "  client_allowed_sans: [" + sans + "]\n")));
     QStringList args;
     if (!client.isEmpty())
         args << "-cert" << pki.path(client + ".pem") << "-key" << pki.path(client + ".key");

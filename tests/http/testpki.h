@@ -28,11 +28,13 @@ public:
             return "cannot write " + ext;
         e.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nextendedKeyUsage=serverAuth\n");
         e.close();
-        QFile c(path("client.ext"));
-        if (!c.open(QIODevice::WriteOnly))
-            return "cannot write client.ext";
-        c.write("extendedKeyUsage=clientAuth\n");
-        c.close();
+        for (const char *who : {"client", "stranger"}) {
+            QFile c(path(QString(who) + ".ext"));
+            if (!c.open(QIODevice::WriteOnly))
+                return "cannot write " + c.fileName();
+            c.write(QByteArray("extendedKeyUsage=clientAuth\nsubjectAltName=DNS:")
+                    + (QByteArray(who) == "client" ? "scraper" : "stranger") + ".lab\n");
+        }
         const QList<QStringList> steps{
             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=tpg300 test CA",
              "-keyout", path("ca.key"), "-out", path("ca.pem")},
@@ -49,7 +51,7 @@ public:
             {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=stranger", "-keyout", path("stranger.key"),
              "-out", path("stranger.csr")},
             {"x509", "-req", "-in", path("stranger.csr"), "-CA", path("other-ca.pem"), "-CAkey",
-             path("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("client.ext"), "-out",
+             path("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("stranger.ext"), "-out",
              path("stranger.pem")},
         };
         for (const QStringList &args : steps) {
