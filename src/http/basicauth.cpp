@@ -49,50 +49,85 @@ BasicAuth::BasicAuth(QMap<QString, QByteArray> users, int cacheMs) : users(std::
 
 bool BasicAuth::check(const QByteArray &authorization)
 {
-    if (users.isEmpty())
-        return true;
+    const Pending p = begin(authorization);
+    if (p.state != Pending::NeedsHash)
+        return p.state == Pending::Passed;
+    const bool ok = finish(p);
+    if (ok)
+        remember(p);
+    return ok;
+}
+
+BasicAuth::Pending BasicAuth::begin(const QByteArray &authorization)
+{
+    Pending p;
+    if (users.isEmpty()) {
+        p.state = Pending::Passed;
+        return p;
+    }
     const QByteArray header = authorization.trimmed();
     if (!header.left(6).toLower().startsWith("basic "))
-        return false;
+        return p;
     const auto decoded = QByteArray::fromBase64Encoding(header.mid(6).trimmed(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return false;
+        return p;
     const qsizetype colon = decoded.decoded.indexOf(':');
     if (colon < 0)
-        return false;
+        return p;
     const QByteArray user = decoded.decoded.left(colon);
-    const QByteArray password = decoded.decoded.mid(colon + 1);
-
-    const QByteArray key = cacheKey(user, password);
-    const auto hit = cache.constFind(key);
-    if (hit != cache.constEnd() && !hit->hasExpired())
-        return true;
+    p.password = decoded.decoded.mid(colon + 1);
+    p.key = cacheKey(user, p.password);
+    const auto hit = cache.constFind(p.key);
+    if (hit != cache.constEnd() && !hit->hasExpired()) {
+        p.state = Pending::Passed;
+        return p;
+    }
 
     const auto known = users.constFind(QString::fromUtf8(user));
-    if (known == users.constEnd() && decoy.isEmpty()) {
-        // A hash at the users' highest cost that no one's password is meant
-        // to match: an unknown user then costs as much as a known one.
-        int cost = 4;
-        for (const QByteArray &h : std::as_const(users))
-            cost = qMax(cost, h.mid(4, 2).toInt());
-        decoy = makeBcryptHash(QCryptographicHash::hash(QByteArray::number(quintptr(this)), QCryptographicHash::Sha256).toHex(), cost);
+    p.knownUser = known != users.constEnd();
+    if (p.knownUser) {
+        p.setting = *known;
+        p.expected = *known;
+    } else {
+        // An unknown user costs the same bcrypt, on a salt of the users'
+        // highest cost, against a value no bcrypt gives.
+        if (decoySalt.isEmpty()) {
+            int cost = 4;
+            for (const QByteArray &h : std::as_const(users))
+                cost = qMax(cost, h.mid(4, 2).toInt());
+            char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+            if (crypt_gensalt_rn("$2b$", static_cast<unsigned long>(cost), nullptr, 0, salt, sizeof salt))
+                decoySalt = salt;
+        }
+        p.setting = decoySalt;
+        p.expected = QByteArray(60, '*');
     }
-    const QByteArray &stored = known != users.constEnd() ? *known : decoy;
-    const QByteArray computed = bcryptHash(password, stored);
-    // Over the stored hash's whole length whatever matched; a failed crypt_r
-    // compares a blank of the same length.
-    QByteArray candidate = computed.size() == stored.size() ? computed : QByteArray(stored.size(), '\0');
-    const bool same = CRYPTO_memcmp(candidate.constData(), stored.constData(), size_t(stored.size())) == 0;
-    if (!same || known == users.constEnd() || computed.isEmpty() || stored.isEmpty())
-        return false;
+    p.state = Pending::NeedsHash;
+    return p;
+}
 
+bool BasicAuth::finish(const Pending &p)
+{
+    if (p.state != Pending::NeedsHash)
+        return p.state == Pending::Passed;
+    const QByteArray computed = bcryptHash(p.password, p.setting);
+    // Over the expected value's whole length whatever matched; a failed
+    // crypt_r compares a blank of the same length.
+    const QByteArray candidate = computed.size() == p.expected.size() ? computed : QByteArray(p.expected.size(), '\0');
+    const bool same = CRYPTO_memcmp(candidate.constData(), p.expected.constData(), size_t(p.expected.size())) == 0;
+    return same && p.knownUser && !computed.isEmpty();
+}
+
+void BasicAuth::remember(const Pending &p)
+{
+    if (p.key.isEmpty())
+        return;
     if (cache.size() >= maxCached) {
         for (auto it = cache.begin(); it != cache.end();)
             it = it->hasExpired() ? cache.erase(it) : std::next(it);
         if (cache.size() >= maxCached)
             cache.clear();
     }
-    cache.insert(key, QDeadlineTimer(cacheMs));
-    return true;
+    cache.insert(p.key, QDeadlineTimer(cacheMs));
 }

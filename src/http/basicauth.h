@@ -21,8 +21,26 @@ public:
     explicit BasicAuth(QMap<QString, QByteArray> users = {}, int cacheMs = 60000);
 
     bool enabled() const { return !users.isEmpty(); }
-    // The request's Authorization header (empty when it has none).
+    // The request's Authorization header (empty when it has none), checked
+    // at once: begin(), finish() and remember() in a row.
     bool check(const QByteArray &authorization);
+
+    // The same in steps, so that the bcrypt can run on another thread while
+    // the event loop goes on: begin() decides what it can without a hash
+    // (no password asked, a malformed header, a remembered success);
+    // finish() is the bcrypt and the comparison, on any thread; remember()
+    // keeps a success, on the thread of begin().
+    struct Pending {
+        enum State { Passed, Refused, NeedsHash } state = Refused;
+        QByteArray key;      // of the cache
+        QByteArray password;
+        QByteArray setting;  // the stored hash, or a salt for an unknown user
+        QByteArray expected; // what the bcrypt must give
+        bool knownUser = false;
+    };
+    Pending begin(const QByteArray &authorization);
+    static bool finish(const Pending &pending);
+    void remember(const Pending &pending);
 
     // For the benchmark and the tests: forget what was remembered.
     void clearCache() { cache.clear(); }
@@ -32,7 +50,7 @@ private:
     QMap<QString, QByteArray> users;
     int cacheMs;
     QHash<QByteArray, QDeadlineTimer> cache; // SHA-256(user, password) -> until when
-    QByteArray decoy; // checked for unknown users, made at the first
+    QByteArray decoySalt; // for unknown users, at the users' highest cost
 };
 
 // crypt_r on `password` with `setting` (a bcrypt hash or salt); empty on failure.

@@ -4,8 +4,10 @@
 #include "guardedtcpserver.h"
 #include "requestcheck.h"
 
+#include <QFutureWatcher>
 #include <QHttpServerRequest>
 #include <QTcpSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
 RequestServer::RequestServer(Handler handler, QObject *parent)
     : QAbstractHttpServer(parent), handler(std::move(handler))
@@ -18,20 +20,91 @@ void RequestServer::setAccess(const BasicAuth &auth, const QList<QPair<QByteArra
     extraHeaders = headers;
 }
 
+namespace {
+
+// One request as the answer needs it.
+struct Request {
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QByteArray authorization;
+    bool close = false;
+};
+
+} // namespace
+
+// A connection's requests in their order, while one waits for its password's
+// bcrypt on another thread: the event loop (the campaign's too) goes on, and
+// the answers leave in the order the requests came. A child of its socket.
+class RequestQueue : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RequestQueue(QTcpSocket *socket) : QObject(socket) {}
+    QList<Request> waiting;
+    bool checking = false;
+};
+
 bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    QByteArray method = "OTHER";
+    Request r;
+    r.method = "OTHER";
     if (request.method() == QHttpServerRequest::Method::Get)
-        method = "GET";
+        r.method = "GET";
     else if (request.method() == QHttpServerRequest::Method::Head)
-        method = "HEAD";
+        r.method = "HEAD";
+    r.path = request.url().path();
+    r.query = request.query();
+    r.authorization = request.value("authorization");
+    r.close = request.value("connection").toLower().contains("close");
+    auto *queue = socket->findChild<RequestQueue *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!queue)
+        queue = new RequestQueue(socket);
+    queue->waiting.append(std::move(r));
+    serveQueue(socket);
+    return true;
+}
+
+void RequestServer::serveQueue(QTcpSocket *socket)
+{
+    auto *queue = socket->findChild<RequestQueue *>(QString(), Qt::FindDirectChildrenOnly);
+    while (queue && !queue->checking && !queue->waiting.isEmpty()) {
+        const BasicAuth::Pending pending = access.begin(queue->waiting.first().authorization);
+        if (pending.state != BasicAuth::Pending::NeedsHash) {
+            const Request r = queue->waiting.takeFirst();
+            answer(r.method, r.path, r.query, r.close, pending.state == BasicAuth::Pending::Passed, socket);
+            if (r.close)
+                queue->waiting.clear(); // nothing after the last answer
+            continue;
+        }
+        queue->checking = true;
+        auto *watcher = new QFutureWatcher<bool>(queue);
+        connect(watcher, &QFutureWatcher<bool>::finished, queue, [this, socket, queue, watcher, pending] {
+            watcher->deleteLater();
+            const bool ok = watcher->result();
+            if (ok)
+                access.remember(pending);
+            queue->checking = false;
+            const Request r = queue->waiting.takeFirst();
+            answer(r.method, r.path, r.query, r.close, ok, socket);
+            if (r.close)
+                queue->waiting.clear();
+            serveQueue(socket);
+        });
+        watcher->setFuture(QtConcurrent::run([pending] { return BasicAuth::finish(pending); }));
+    }
+}
+
+void RequestServer::answer(const QByteArray &method, const QString &path, const QUrlQuery &query, bool close,
+                           bool allowed, QTcpSocket *socket)
+{
     HttpAnswer a;
-    if (!access.check(request.value("authorization"))) {
+    if (!allowed) {
         // Every path alike: nothing is told before the password.
         a = {401, "text/plain; charset=utf-8", "Mot de passe requis.\n",
              {{"WWW-Authenticate", "Basic realm=\"tpg300\""}, {"Cache-Control", "no-store"}}};
     } else {
-        a = handler(method, request.url().path(), request.query());
+        a = handler(method, path, query);
     }
     for (const auto &extra : extraHeaders) {
         a.headers.removeIf([&](const QPair<QByteArray, QByteArray> &h) {
@@ -40,7 +113,6 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         a.headers.append(extra);
     }
 
-    const bool close = request.value("connection").toLower().contains("close");
     QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + ' ' + HttpStatus::reason(a.status) + "\r\n";
     if (!a.contentType.isEmpty())
         head += "Content-Type: " + a.contentType + "\r\n";
@@ -57,7 +129,6 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         GuardedTcpServer::closeAfterAnswer(socket);
     else
         GuardedTcpServer::requestAnswered(socket);
-    return true;
 }
 
 void RequestServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
@@ -65,3 +136,5 @@ void RequestServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socke
     // handleRequest answers everything; this is here for the base class.
     socket->disconnectFromHost();
 }
+
+#include "requestserver.moc"

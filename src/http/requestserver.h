@@ -17,7 +17,9 @@ struct HttpAnswer {
 
 // Qt HttpServer parses the requests; this class writes the answers itself, so
 // that HEAD gets the headers of GET without a body and "Connection: close" is
-// honoured, which Qt HttpServer 6.4's responder does not do.
+// honoured, which Qt HttpServer 6.4's responder does not do. A password that
+// needs a bcrypt is checked on another thread; the connection's answers keep
+// their order.
 class RequestServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -38,6 +40,10 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    void serveQueue(QTcpSocket *socket);
+    void answer(const QByteArray &method, const QString &path, const QUrlQuery &query, bool close, bool allowed,
+                QTcpSocket *socket);
+
     Handler handler;
     BasicAuth access;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;

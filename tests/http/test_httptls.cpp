@@ -86,6 +86,7 @@ private slots:
     void passwords_data();
     void passwords();
     void passwordCache();
+    void passwordOffTheEventLoop();
     void configuredHeaders();
     void openWarnings_data();
     void openWarnings();
@@ -423,6 +424,46 @@ void TestHttpTls::passwordCache()
     QVERIFY(brief.check(basic("alice", "s3cret")));
 
     QVERIFY(BasicAuth().check(QByteArray()));
+}
+
+// A bcrypt runs beside the event loop, which the campaign shares: the loop
+// turns meanwhile, and a connection's answers keep the order of its requests.
+void TestHttpTls::passwordOffTheEventLoop()
+{
+    const QByteArray hash = makeBcryptHash("s3cret", 12);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(bcryptHash("s3cret", hash) == hash);
+    const qint64 bcryptMs = t.elapsed();
+
+    HttpEndpoint endpoint;
+    QVERIFY(serve(endpoint, "basic_auth_users:\n  alice: " + hash + "\n"));
+    const QByteArray requests = request("/metrics", basic("alice", "wrong")).replace("Connection: close\r\n", "")
+        + request("/api/current", basic("alice", "s3cret")).replace("Connection: close\r\n", "")
+        + request("/metrics");
+    QByteArray answers;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        RawClient c(endpoint.serverPort());
+        if (c.connected() && c.send(requests))
+            answers = c.readAll(30000);
+        done = true;
+    });
+    qint64 longestGap = 0;
+    QElapsedTimer gap;
+    gap.start();
+    while (!done) {
+        QTest::qWait(5);
+        longestGap = qMax(longestGap, gap.restart());
+    }
+    client.join();
+    QList<QByteArray> statuses;
+    for (qsizetype at = answers.indexOf("HTTP/1.1 "); at >= 0; at = answers.indexOf("HTTP/1.1 ", at + 1))
+        statuses << answers.mid(at + 9, 3);
+    QCOMPARE(statuses, (QList<QByteArray>{"401", "200", "401"}));
+    QVERIFY(answers.contains("\"circuits\""));
+    QVERIFY2(longestGap * 2 < bcryptMs,
+             qPrintable(QString("the loop stood still %1 ms; one bcrypt takes %2 ms").arg(longestGap).arg(bcryptMs)));
 }
 
 // The file's headers on every answer, in place of the endpoint's own.
