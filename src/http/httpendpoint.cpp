@@ -91,8 +91,8 @@ QString HttpEndpoint::openWarning() const
 {
     if (!isListening() || requested.address.isLoopback())
         return {};
-    const bool clientCertificates =
-        terms.tls && (terms.ssl.peerVerifyMode() == QSslSocket::VerifyPeer || terms.requirePeerCertificate);
+    // Only certificates checked against a CA stand for a password.
+    const bool clientCertificates = terms.tls && terms.ssl.peerVerifyMode() == QSslSocket::VerifyPeer;
     const bool passwords = !terms.users.isEmpty() || clientCertificates;
     const QString where = requested.address.protocol() == QAbstractSocket::IPv6Protocol
         ? QStringLiteral("[%1]:%2").arg(requested.address.toString()).arg(tcp->serverPort())

@@ -45,7 +45,8 @@ public:
     quint16 serverPort() const; // the port actually bound, for "PORT" 0
     int openConnections() const;
     // One line when it listens beyond loopback without TLS or without
-    // passwords (client certificates count as such); empty otherwise.
+    // passwords (client certificates checked against a CA count as such);
+    // empty otherwise.
     QString openWarning() const;
     // For the benchmark: forget the passwords already checked.
     void forgetPasswords();

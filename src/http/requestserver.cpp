@@ -22,6 +22,10 @@ void RequestServer::setAccess(const BasicAuth &auth, const QList<QPair<QByteArra
 
 namespace {
 
+// Requests a connection may send ahead of its answers while a password is
+// checked; far more than any client pipelines.
+constexpr qsizetype maxWaiting = 16;
+
 // One request as the answer needs it.
 struct Request {
     QByteArray method;
@@ -60,6 +64,12 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     auto *queue = socket->findChild<RequestQueue *>(QString(), Qt::FindDirectChildrenOnly);
     if (!queue)
         queue = new RequestQueue(socket);
+    if (queue->waiting.size() >= maxWaiting) {
+        // Asking on and on while a password is checked: no more of it, once
+        // Qt HttpServer is done with this request.
+        QMetaObject::invokeMethod(socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+        return true;
+    }
     queue->waiting.append(std::move(r));
     serveQueue(socket);
     return true;

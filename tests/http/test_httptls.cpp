@@ -87,6 +87,7 @@ private slots:
     void passwords();
     void passwordCache();
     void passwordOffTheEventLoop();
+    void endlessPipelineDropped();
     void configuredHeaders();
     void openWarnings_data();
     void openWarnings();
@@ -466,6 +467,48 @@ void TestHttpTls::passwordOffTheEventLoop()
              qPrintable(QString("the loop stood still %1 ms; one bcrypt takes %2 ms").arg(longestGap).arg(bcryptMs)));
 }
 
+// A client that pipelines request after request while its passwords are
+// checked is dropped, not queued for ever; the endpoint serves on.
+void TestHttpTls::endlessPipelineDropped()
+{
+    HttpEndpoint endpoint;
+    QVERIFY(serve(endpoint, "basic_auth_users:\n  alice: " + makeBcryptHash("s3cret", 8) + "\n"));
+    QByteArray flood;
+    for (int i = 0; i < 200; ++i)
+        flood += request("/metrics", basic("alice", QByteArray::number(i))).replace("Connection: close\r\n", "");
+    QByteArray answers;
+    bool closed = false;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        RawClient c(endpoint.serverPort());
+        if (c.connected()) {
+            c.send(flood);
+            answers = c.readAll(20000, &closed);
+        }
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    client.join();
+    QVERIFY(closed);
+    QVERIFY2(answers.count("HTTP/1.1 401 ") < 50, qPrintable(QString::number(answers.count("HTTP/1.1 401 "))));
+    QVERIFY(!answers.contains("HTTP/1.1 200"));
+    QTRY_COMPARE(endpoint.openConnections(), 0);
+
+    QByteArray after;
+    done = false;
+    std::thread again([&] {
+        RawClient c(endpoint.serverPort());
+        if (c.connected() && c.send(request("/metrics", basic("alice", "s3cret"))))
+            after = c.readAnswer(10000);
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(5);
+    again.join();
+    QVERIFY2(after.startsWith("HTTP/1.1 200 OK"), after.left(200).constData());
+}
+
 // The file's headers on every answer, in place of the endpoint's own.
 void TestHttpTls::configuredHeaders()
 {
@@ -493,6 +536,8 @@ void TestHttpTls::openWarnings_data()
     QTest::newRow("tls only") << "0.0.0.0:0" << tlsFiles() << "Serveur HTTP sans mot de passe sur 0.0.0.0:%1";
     QTest::newRow("tls and passwords") << "0.0.0.0:0" << tlsFiles() + users << "";
     QTest::newRow("client certificates") << "0.0.0.0:0" << tlsFiles() + "  client_ca_file: ca.pem\n" << "";
+    QTest::newRow("any client certificate") << "0.0.0.0:0" << tlsFiles() + "  client_auth_type: RequireAnyClientCert\n"
+                                            << "Serveur HTTP sans mot de passe sur 0.0.0.0:%1";
     QTest::newRow("loopback") << "127.0.0.1:0" << QByteArray() << "";
     QTest::newRow("ipv6 any") << "[::]:0" << QByteArray() << "Serveur HTTP sans chiffrement ni mot de passe sur [::]:%1";
 }
