@@ -292,6 +292,18 @@ Arguments:
         <source>Serveur HTTP impossible : %1 (%2)</source>
         <translation>HTTP server impossible: %1 (%2)</translation>
     </message>
+    <message>
+        <source>Serveur HTTP sans chiffrement ni mot de passe sur %1</source>
+        <translation>HTTP server without encryption or password on %1</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP sans chiffrement sur %1 : les mots de passe passent en clair</source>
+        <translation>HTTP server without encryption on %1: passwords travel in the clear</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP sans mot de passe sur %1</source>
+        <translation>HTTP server without password on %1</translation>
+    </message>
 </context>
 <context>
     <name>LivePage</name>
@@ -482,6 +494,14 @@ campaign.</translation>
     <message>
         <source>dossier inaccessible : %1</source>
         <translation>folder not accessible: %1</translation>
+    </message>
+    <message>
+        <source>Lit TLS, mots de passe et en-têtes du serveur HTTP dans FICHIER (le format web-config des exportateurs Prometheus), à la place de config/config_web.yml.</source>
+        <translation>Reads the HTTP server's TLS, passwords and headers from FILE (the Prometheus exporters' web-config format), instead of config/config_web.yml.</translation>
+    </message>
+    <message>
+        <source>FICHIER</source>
+        <translation>FILE</translation>
     </message>
 </context>
 <context>
@@ -1019,6 +1039,161 @@ recording file</translation>
     <message>
         <source>alarme </source>
         <translation>alarm </translation>
+    </message>
+</context>
+<context>
+    <name>WebConfig</name>
+    <message>
+        <source>une table YAML est attendue</source>
+        <translation>a YAML mapping is expected</translation>
+    </message>
+    <message>
+        <source>rate_limit n'est pas pris en charge</source>
+        <translation>rate_limit is not supported</translation>
+    </message>
+    <message>
+        <source>clé inconnue « %1 »</source>
+        <translation>unknown key "%1"</translation>
+    </message>
+    <message>
+        <source>%1 : une valeur simple est attendue</source>
+        <translation>%1: a plain value is expected</translation>
+    </message>
+    <message>
+        <source>%1 : true ou false attendu</source>
+        <translation>%1: true or false expected</translation>
+    </message>
+    <message>
+        <source>%1 : une liste est attendue</source>
+        <translation>%1: a list is expected</translation>
+    </message>
+    <message>
+        <source>basic_auth_users : une table utilisateur: hachage est attendue</source>
+        <translation>basic_auth_users: a mapping user: hash is expected</translation>
+    </message>
+    <message>
+        <source>basic_auth_users : « %1 » : hachage bcrypt attendu ($2y$…)</source>
+        <translation>basic_auth_users: "%1": bcrypt hash expected ($2y$…)</translation>
+    </message>
+    <message>
+        <source>basic_auth_users : nom d'utilisateur vide ou avec « : »</source>
+        <translation>basic_auth_users: user name empty or holding ":"</translation>
+    </message>
+    <message>
+        <source>http_server_config : une table est attendue</source>
+        <translation>http_server_config: a mapping is expected</translation>
+    </message>
+    <message>
+        <source>http_server_config.headers : une table est attendue</source>
+        <translation>http_server_config.headers: a mapping is expected</translation>
+    </message>
+    <message>
+        <source>en-tête « %1 » non réglable</source>
+        <translation>header "%1" cannot be set</translation>
+    </message>
+    <message>
+        <source>en-tête %1 : caractère interdit</source>
+        <translation>header %1: forbidden character</translation>
+    </message>
+    <message>
+        <source>en-tête X-Frame-Options : deny ou sameorigin</source>
+        <translation>header X-Frame-Options: deny or sameorigin</translation>
+    </message>
+    <message>
+        <source>en-tête X-Content-Type-Options : nosniff</source>
+        <translation>header X-Content-Type-Options: nosniff</translation>
+    </message>
+    <message>
+        <source>%1 et %2 ensemble</source>
+        <translation>%1 and %2 together</translation>
+    </message>
+    <message>
+        <source>%1 introuvable : %2</source>
+        <translation>%1 not found: %2</translation>
+    </message>
+    <message>
+        <source>%1 illisible : %2</source>
+        <translation>%1 unreadable: %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 non pris en charge (TLS12 au moins)</source>
+        <translation>%1 %2 not supported (TLS12 at least)</translation>
+    </message>
+    <message>
+        <source>%1 : TLS12 ou TLS13 attendu</source>
+        <translation>%1: TLS12 or TLS13 expected</translation>
+    </message>
+    <message>
+        <source>tls_server_config : une table est attendue</source>
+        <translation>tls_server_config: a mapping is expected</translation>
+    </message>
+    <message>
+        <source>tls_server_config : cert_file et key_file sont requis</source>
+        <translation>tls_server_config: cert_file and key_file are required</translation>
+    </message>
+    <message>
+        <source>certificat illisible (PEM attendu)</source>
+        <translation>unreadable certificate (PEM expected)</translation>
+    </message>
+    <message>
+        <source>clé privée illisible (PEM sans phrase de passe attendu)</source>
+        <translation>unreadable private key (PEM without a passphrase expected)</translation>
+    </message>
+    <message>
+        <source>client_ca_file illisible (PEM attendu)</source>
+        <translation>unreadable client_ca_file (PEM expected)</translation>
+    </message>
+    <message>
+        <source>client_auth_type %1 demande client_ca_file</source>
+        <translation>client_auth_type %1 needs client_ca_file</translation>
+    </message>
+    <message>
+        <source>client_auth_type inconnu « %1 »</source>
+        <translation>unknown client_auth_type "%1"</translation>
+    </message>
+    <message>
+        <source>client_allowed_sans demande RequireAnyClientCert ou RequireAndVerifyClientCert</source>
+        <translation>client_allowed_sans needs RequireAnyClientCert or RequireAndVerifyClientCert</translation>
+    </message>
+    <message>
+        <source>max_version inférieure à min_version</source>
+        <translation>max_version below min_version</translation>
+    </message>
+    <message>
+        <source>cipher_suites : « %1 » non pris en charge</source>
+        <translation>cipher_suites: "%1" not supported</translation>
+    </message>
+    <message>
+        <source>cipher_suites : « %1 » absent d'OpenSSL</source>
+        <translation>cipher_suites: "%1" not in OpenSSL</translation>
+    </message>
+    <message>
+        <source>curve_preferences : « %1 » non pris en charge</source>
+        <translation>curve_preferences: "%1" not supported</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP : %1 : %2</source>
+        <translation>HTTP server: %1: %2</translation>
+    </message>
+    <message>
+        <source>fichier introuvable</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>fichier illisible</source>
+        <translation>file unreadable</translation>
+    </message>
+    <message>
+        <source>fichier trop grand</source>
+        <translation>file too large</translation>
+    </message>
+    <message>
+        <source>YAML invalide à la ligne %1 (%2)</source>
+        <translation>invalid YAML at line %1 (%2)</translation>
+    </message>
+    <message>
+        <source>forme inattendue (%1)</source>
+        <translation>unexpected form (%1)</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,9 @@ public:
     // The HTTP endpoint's address from the command line, in place of
     // config/config_http.ini's, at every start.
     void setHttpAddress(const QString &addressPort) { listeners.setHttpAddress(addressPort); }
+    // The web configuration file (TLS, passwords), in place of
+    // config/config_web.yml, at every start.
+    void setWebConfigPath(const QString &path) { listeners.setWebConfigPath(path); }
     // The moments of the lines and of the engine's events (the system's clock
     // unless given), and where the lines go (standard output unless given).
     void setClock(std::function<QDateTime()> clock);

@@ -48,7 +48,12 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("LogdMain", "Sert /metrics, /api/current et la page en direct sur ADRESSE:PORT "
                        "(par exemple 127.0.0.1:19300), à la place de config/config_http.ini."),
         QCoreApplication::translate("LogdMain", "ADRESSE:PORT"));
-    parser.addOptions({helpOption, versionOption, dirOption, httpOption});
+    const QCommandLineOption webConfigOption(
+        QStringLiteral("web-config"),
+        QCoreApplication::translate("LogdMain", "Lit TLS, mots de passe et en-têtes du serveur HTTP dans FICHIER (le format "
+                       "web-config des exportateurs Prometheus), à la place de config/config_web.yml."),
+        QCoreApplication::translate("LogdMain", "FICHIER"));
+    parser.addOptions({helpOption, versionOption, dirOption, httpOption, webConfigOption});
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText() + QCoreApplication::translate("LogdMain", " (voir --help)"));
         return 2;
@@ -63,7 +68,7 @@ int main(int argc, char *argv[])
                 "sur la sortie standard, les erreurs sur la sortie d'erreur.\n"
                 "SIGTERM ou SIGINT : fin ; SIGHUP : relit les réglages et démarre une nouvelle\n"
                 "campagne."),
-            {helpOption, versionOption, dirOption, httpOption});
+            {helpOption, versionOption, dirOption, httpOption, webConfigOption});
         std::fputs(help.toUtf8().constData(), stdout);
         return 0;
     }
@@ -75,6 +80,9 @@ int main(int argc, char *argv[])
         printError(QCoreApplication::translate("LogdMain", "argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
         return 2;
     }
+    // Named from where the program was started, before --dir moves it.
+    const QString webConfig =
+        parser.isSet(webConfigOption) ? QDir::current().absoluteFilePath(parser.value(webConfigOption)) : QString();
     if (parser.isSet(dirOption) && !QDir::setCurrent(parser.value(dirOption))) {
         printError(QCoreApplication::translate("LogdMain", "dossier inaccessible : %1").arg(parser.value(dirOption)));
         return 1;
@@ -82,6 +90,7 @@ int main(int argc, char *argv[])
 
     LogService service;
     service.setHttpAddress(parser.value(httpOption));
+    service.setWebConfigPath(webConfig);
     UnixSignals unixSignals;
     QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, &QCoreApplication::quit);
     QObject::connect(&unixSignals, &UnixSignals::hangUp, &service, &LogService::restart,

@@ -50,6 +50,11 @@ HttpEndpoint::~HttpEndpoint() = default;
 
 bool HttpEndpoint::listen(const QString &addressPort, QString *error)
 {
+    return listen(addressPort, WebSecurity(), error);
+}
+
+bool HttpEndpoint::listen(const QString &addressPort, const WebSecurity &security, QString *error, QString *warning)
+{
     const QString shown = addressPort.trimmed().left(80);
     HttpAddress address;
     QString why;
@@ -60,11 +65,14 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
     }
     // Already there: the socket stays, and so do the clients on it.
     if (isListening() && address.address == requested.address
-        && (address.port == requested.port || address.port == tcp->serverPort()))
+        && (address.port == requested.port || address.port == tcp->serverPort()) && security == terms) {
+        if (warning)
+            *warning = openWarning();
         return true;
+    }
     // Closed first, so that the same port on another address can be bound.
     close();
-    auto tcpServer = std::make_unique<GuardedTcpServer>(lim);
+    auto tcpServer = std::make_unique<GuardedTcpServer>(lim, security);
     if (!tcpServer->listen(address.address, address.port)) {
         *error = QCoreApplication::translate("HttpEndpoint", "Serveur HTTP impossible : %1 (%2)").arg(shown, bindReason(*tcpServer));
         return false;
@@ -73,10 +81,39 @@ bool HttpEndpoint::listen(const QString &addressPort, QString *error)
         [this](const QByteArray &m, const QString &p, const QUrlQuery &q, const QByteArray &l) {
             return answer(m, p, q, l);
         });
+    server->setAccess(BasicAuth(security.users), security.headers);
     tcp = tcpServer.release();
     server->bind(tcp); // takes ownership
     requested = address;
+    terms = security;
+    if (warning)
+        *warning = openWarning();
     return true;
+}
+
+QString HttpEndpoint::openWarning() const
+{
+    if (!isListening() || requested.address.isLoopback())
+        return {};
+    // Only certificates checked against a CA stand for a password.
+    const bool clientCertificates = terms.tls && terms.ssl.peerVerifyMode() == QSslSocket::VerifyPeer;
+    const bool passwords = !terms.users.isEmpty() || clientCertificates;
+    const QString where = requested.address.protocol() == QAbstractSocket::IPv6Protocol
+        ? QStringLiteral("[%1]:%2").arg(requested.address.toString()).arg(tcp->serverPort())
+        : QStringLiteral("%1:%2").arg(requested.address.toString()).arg(tcp->serverPort());
+    if (!terms.tls && !passwords)
+        return QCoreApplication::translate("HttpEndpoint", "Serveur HTTP sans chiffrement ni mot de passe sur %1").arg(where);
+    if (!terms.tls)
+        return QCoreApplication::translate("HttpEndpoint", "Serveur HTTP sans chiffrement sur %1 : les mots de passe passent en clair").arg(where);
+    if (!passwords)
+        return QCoreApplication::translate("HttpEndpoint", "Serveur HTTP sans mot de passe sur %1").arg(where);
+    return {};
+}
+
+void HttpEndpoint::forgetPasswords()
+{
+    if (server)
+        server->auth().clearCache();
 }
 
 void HttpEndpoint::close()

@@ -7,6 +7,7 @@
 #include "httpconfig.h"
 #include "readinghistory.h"
 #include "requestserver.h"
+#include "webconfig.h"
 
 #include <QObject>
 #include <memory>
@@ -32,11 +33,23 @@ public:
     // Listening again on the address it listens on keeps the socket and its
     // connections ("PORT" 0 matches the port it got); on another address,
     // or after a failure, the previous socket is closed first.
+    //
+    // `security` is what clients must show (TLS, client certificates,
+    // passwords) and the headers added to every answer; a change of it binds
+    // anew, so that no connection of the old terms stays. *warning (if
+    // given) is openWarning() after a success.
     bool listen(const QString &addressPort, QString *error);
+    bool listen(const QString &addressPort, const WebSecurity &security, QString *error, QString *warning = nullptr);
     void close();
     bool isListening() const;
     quint16 serverPort() const; // the port actually bound, for "PORT" 0
     int openConnections() const;
+    // One line when it listens beyond loopback without TLS or without
+    // passwords (client certificates checked against a CA count as such);
+    // empty otherwise.
+    QString openWarning() const;
+    // For the benchmark: forget the passwords already checked.
+    void forgetPasswords();
 
     const EndpointState &state() const { return current; }
     const ReadingHistory &history() const { return hist; }
@@ -62,6 +75,7 @@ private:
     std::unique_ptr<RequestServer> server;
     GuardedTcpServer *tcp = nullptr; // owned by server
     HttpAddress requested;           // what the listening socket was asked for
+    WebSecurity terms;               // and on what terms
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include "campaignengine.h"
 #include "httpconfig.h"
 #include "httpendpoint.h"
+#include "webconfig.h"
 
 struct CampaignListeners::Parts {
     // Alarms watch the readings; they never touch the files.
@@ -69,9 +70,19 @@ void CampaignListeners::startHttp()
         }
         address = config.addressPort;
     }
+    const bool named = !webConfigPath.isEmpty();
+    const WebConfig web = loadWebConfig(named ? webConfigPath : defaultWebConfigPath(), named);
+    if (!web.error.isEmpty()) {
+        http.close();
+        engine.reportEvent(web.error);
+        return;
+    }
     QString error;
-    if (!http.listen(address, &error))
+    QString warning;
+    if (!http.listen(address, web.security, &error, &warning))
         engine.reportEvent(error);
+    else if (!warning.isEmpty())
+        engine.reportEvent(warning);
 }
 
 void CampaignListeners::loadAlarmRules(const QString &displayUnit)

@@ -28,11 +28,17 @@ public:
     // The HTTP endpoint's address from the command line: when not empty, it
     // wins over config/config_http.ini.
     void setHttpAddress(const QString &addressPort) { httpAddress = addressPort; }
+    // The web configuration file (TLS, passwords, headers) from the command
+    // line: when not empty, read in place of config/config_web.yml and
+    // required to exist.
+    void setWebConfigPath(const QString &path) { webConfigPath = path; }
     // Serves the metrics, the JSON and the live page on that address, or on
     // what config/config_http.ini says (no file, or an empty one: off). Done
     // again at every start: an unchanged address keeps serving, a new one is
     // bound in place of the old, a failed one is tried again. A failure is
-    // one Monitor line; the campaign goes on without it.
+    // one Monitor line; the campaign goes on without it. The web
+    // configuration is read at the same moment; one that cannot be honoured
+    // leaves the server off, never plain in its place.
     void startHttp();
     const HttpEndpoint &httpEndpoint() const;
 
@@ -52,6 +58,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> d;
     QString httpAddress; // from the command line; empty: the file's
+    QString webConfigPath; // from the command line; empty: config/config_web.yml
 };
 
 #endif

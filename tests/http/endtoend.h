@@ -21,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,12 +33,21 @@ namespace EndToEnd {
 
 using Loopback::freePort;
 
-// GET on loopback; empty on any failure.
-inline QByteArray httpGet(const QString &url, int ms = 3000)
+// GET on loopback; empty on any failure. Over https, `ca` is what the server's
+// certificate must lead to; `authorization` is sent when given.
+inline QByteArray httpGet(const QString &url, int ms = 3000, const QList<QSslCertificate> &ca = {},
+                          const QByteArray &authorization = {})
 {
     static QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(url)};
     req.setTransferTimeout(ms);
+    if (!ca.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(ca);
+        req.setSslConfiguration(ssl);
+    }
+    if (!authorization.isEmpty())
+        req.setRawHeader("Authorization", authorization);
     QNetworkReply *reply = nam.get(req);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -74,7 +84,7 @@ public:
         }
         QString cmd = qEnvironmentVariable("TPG300_SERVED", QStringLiteral(TPG300_LOGD " --dir {dir} --http 127.0.0.1:{port}"));
         cmd.replace("{port}", QString::number(port)).replace("{dir}", dir.path());
-        QStringList args = QProcess::splitCommand(cmd);
+        QStringList args = QProcess::splitCommand(cmd) + extraArgs;
         proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc.setWorkingDirectory(dir.path());
         proc.start(args.takeFirst(), args);
@@ -85,7 +95,7 @@ public:
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            if (!httpGet(url("/metrics"), 1000).isEmpty() && !lines().isEmpty())
+            if (!httpGet(url("/metrics"), 1000, ca, authorization).isEmpty() && !lines().isEmpty())
                 return true;
             if (proc.state() != QProcess::Running) {
                 *why = "exited: " + cmd;
@@ -118,7 +128,11 @@ public:
             && TestFiles::writeLoggerSettings(dir.path(), options.linkPath, 4, 5);
     }
 
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+    // https once the test gave the CA of the program's certificate.
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(ca.isEmpty() ? "http" : "https").arg(port).arg(path);
+    }
 
     // The data lines of the newest data file (names sort by start time).
     QList<DataLine> lines() const
@@ -164,6 +178,11 @@ public:
 
     QTemporaryDir dir;
     quint16 port = 0;
+    // Behind TLS and a password: set before start().
+    QList<QSslCertificate> ca;
+    QByteArray authorization;
+    QStringList extraArgs; // after the command line
+
     std::unique_ptr<ControllerSim> sim;
     QProcess proc;
 };

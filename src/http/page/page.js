@@ -76,7 +76,10 @@ function showCurrent(c) {
 }
 
 async function getJson(url) {
-  const r = await fetch(url, { cache: "no-store" });
+  // From the origin, not the page's address: an address with "user:password@"
+  // in it would make fetch refuse every relative URL. The browser sends the
+  // password it already gave for the page.
+  const r = await fetch(location.origin + url, { cache: "no-store" });
   if (!r.ok) throw new Error(url + " : " + r.status);
   return r.json();
 }
