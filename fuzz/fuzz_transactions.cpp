@@ -40,9 +40,10 @@
 // most its transaction and the next. On a line that has carried no byte since
 // the run began or since two transactions before, a transaction costs the wait
 // for its acknowledgement (300 ms plus the command's wire time) and no more.
-// Always: a reading is never a data line the controller sent in another
-// transaction; no transaction waits longer than a settling and ten replies'
-// worth; and a run ends with the line clean again.
+// Always: while no reply has been held up by more than 5 s, a reading is
+// never a data line the controller sent in another transaction; no
+// transaction waits longer than a settling and ten replies' worth; and a run
+// ends with the line clean again.
 #include <QHash>
 #include <QList>
 
@@ -207,6 +208,10 @@ struct Controller {
     const Record *record = nullptr;
     int linesWritten = 0; // by the host in the current transaction
     QList<Answer> answers;
+    // The longest a reply's end was held up, beyond its own wire time, after
+    // the command it answers was heard: lateness, pauses and the wait behind
+    // earlier replies together.
+    qint64 longestHoldUp = 0;
 
     // The host wrote `bytes` just now: each reaches the controller after its wire time.
     void hostWrote(const QByteArray &bytes)
@@ -275,6 +280,7 @@ struct Controller {
         }
         sendsUntil = at;
         answers[current].lastReplyEnd = at;
+        longestHoldUp = std::max(longestHoldUp, at - heard - wireMs(baud, n));
     }
 };
 
@@ -379,6 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     QList<bool> injected;
     QList<bool> singleGlitch;
     QByteArray allNoise; // every byte of noise put on the line
+    QList<bool> noiseArrived; // per transaction: noise arrived while it ran
     for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
@@ -416,21 +423,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         wasClean.append(clean);
         injected.append(record.faulty() || noisy);
         singleGlitch.append(record.oneReplyFault());
+        noiseArrived.append(noisy);
         if (trace) {
             std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
                          clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
                          line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
                          escaped(reading.toLatin1()).constData());
         }
-        // Whatever went wrong, a reading is never a data line the controller
-        // sent in another transaction: a wrong value that looks right. (Noise
-        // may forge one, or end a line early while this transaction runs, and
-        // a piece lost from or a byte changed in this transaction's own data
-        // line may too; the data line of its own enquiry is what the
-        // controller sent for it.)
+        // As long as no reply has been held up by more than the 5 s the link
+        // rides out, whatever went wrong, a reading is never a data line the
+        // controller sent in another transaction: a wrong value that looks
+        // right. (Noise may forge one, or end a line early while this
+        // transaction runs; noise in the one before may forge its
+        // acknowledgement and push its replies into this one, a glitch that
+        // costs two; a piece lost from or a byte changed in this
+        // transaction's own data line may forge one too; the data line of its
+        // own enquiry is what the controller sent for it.)
         const QByteArray read = reading.toLatin1();
         const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
-        if (!read.isEmpty() && read != "-1" && read != answer.data && !ownDataMangled && !noisy
+        if (controller.longestHoldUp <= lateMax + latencyMax && !read.isEmpty() && read != "-1"
+            && read != answer.data && !ownDataMangled && !noisy && !(number > 0 && noiseArrived[number - 1])
             && !allNoise.contains(read)) {
             for (int other = 0; other < number; ++other) {
                 fuzzCheck(!(controller.answers[other].dataSent && controller.answers[other].data == read),

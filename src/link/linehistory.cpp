@@ -65,7 +65,9 @@ Settled settle(SerialLink::Line &line, qint32 baud, const SerialLink::Waiter &wa
             }
             return Settled::Quiet;
         }
-        if (runOn > settleSpanBytes || now >= bound)
+        if (runOn > settleSpanBytes)
+            return Settled::RunOn;
+        if (now >= bound)
             return Settled::Cut;
         *last = waiter.wait(int(qMin(bound, history.quietUntil()) - now));
         if (failed(*last) || !port->isOpen() || line.lost())

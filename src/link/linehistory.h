@@ -17,7 +17,8 @@ void noteCommand(SerialLink::Line &line, qint32 baud, int bytes, qint64 now);
 
 enum class Settled {
     Quiet,  // nothing more can be on its way
-    Cut,    // the line ran on, or the bound was reached
+    RunOn,  // a line ran on past settleSpanBytes: waiting does not quiet it
+    Cut,    // the bound was reached
     Failed, // the line went away, or the program is ending (`last` tells)
 };
 

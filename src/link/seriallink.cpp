@@ -350,7 +350,9 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         line->unsettled = !clean || outOfStep;
         // On a line that had carried bytes, what came may itself be a late
         // reply to an earlier command: another mnemonic's value.
-        return (suspect && carriedBefore) || outOfStep ? failedText : result;
+        // (A data line that never began is no value either way.)
+        const bool doubtful = (suspect && carriedBefore) || outOfStep;
+        return doubtful && !result.isEmpty() ? failedText : result;
     };
     if (!usable(line)) {
         // No port: the caller still learns why (it reads the outcome).
@@ -370,6 +372,11 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     if (line->unsettled && (line->history.answering || line->history.carried)) {
         switch (settle(*line, baud, waiter, &last)) {
         case Settled::Quiet:
+            break;
+        case Settled::RunOn:
+            // Noise without end: the command stops it; the next transaction
+            // settles again.
+            clean = false;
             break;
         case Settled::Cut:
             // The line did not quiet down: what this transaction reads may
@@ -477,10 +484,11 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
         clean = false;
         return finish(failedText);
     }
-    if (data.isEmpty())
+    if (data.isEmpty()) {
         clean = false;
-    else
+    } else {
         answered = true;
+    }
     return finish(data);
 }
 
