@@ -50,6 +50,8 @@ public:
     }
 
     bool idle() const { return events.empty(); }
+    // When the last of what is scheduled arrives (now when nothing is).
+    qint64 lastScheduledAt() const { return events.empty() ? clock : std::max(clock, events.rbegin()->first); }
 
     SerialLink::WaitOutcome wait(int ms)
     {

@@ -25,7 +25,10 @@
 //            bit 1 at once, else at line speed), n mod 40, n bytes
 //     host bytes lost: line (bit 0 the enquiry, else the mnemonic's), b, a:
 //            1 + a mod 4 bytes from byte b of that line never reach the controller
-//   then clean transactions until nothing more is scheduled on the line, and two more.
+//   then a pause until all that is scheduled has arrived (as between a
+//   campaign's cycles; a controller whose replies are held up by more than the
+//   5 s the link rides out may keep it out of step until then), and clean
+//   transactions until nothing more is scheduled on the line, and two more.
 //
 // A transaction is clean when no fault was injected into it, its replies
 // started on time (not held up behind a late one) and no injected byte (noise,
@@ -378,6 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     bool previousClean = false;
     int cleanAfterIdle = 0;
+    bool paused = false; // the pause after the recorded transactions
     // Per transaction: when it started, whether it was clean, whether
     // anything was injected into it (a fault of its own, noise arriving).
     QList<qint64> startedAt;
@@ -390,6 +394,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
 
+        if (!recorded && !paused) {
+            line.arriveUpTo(line.lastScheduledAt());
+            paused = true;
+        }
         line.arriveUpTo(line.now() + record.gapMs);
         start = line.now();
         controller.current = number;
