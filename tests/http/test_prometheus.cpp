@@ -3,6 +3,7 @@
 // equal the data file's lines, states included.
 
 #include "endtoend.h"
+#include "prometheusserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,19 +22,12 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QJsonArray query(const QString &promql);
-
     Served served;
-    QTemporaryDir store;
-    QProcess prometheus;
-    quint16 promPort = 0;
+    PrometheusServer prometheus;
 };
 
 void TestPrometheus::initTestCase()
 {
-    const QString binary = QStandardPaths::findExecutable("prometheus");
-    if (binary.isEmpty())
-        QFAIL("prometheus is not installed (Debian package prometheus)");
     QString why;
     QVERIFY2(served.start(&why), qPrintable(why));
 
@@ -51,28 +45,7 @@ void TestPrometheus::initTestCase()
         "      - source_labels: [__address__]\n"
         "        regex: '(.+):[0-9]+'\n"
         "        target_label: controller\n").arg(served.port);
-    QFile f(store.filePath("prometheus.yml"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(config.toUtf8());
-    f.close();
-
-    promPort = freePort();
-    prometheus.setProcessChannelMode(QProcess::MergedChannels);
-    prometheus.setStandardOutputFile(store.filePath("prometheus.log"));
-    prometheus.start(binary, {"--config.file=" + store.filePath("prometheus.yml"),
-                              "--storage.tsdb.path=" + store.filePath("data"),
-                              QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(promPort)});
-    QVERIFY(prometheus.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !httpGet(QStringLiteral("http://127.0.0.1:%1/-/ready").arg(promPort), 1000).isEmpty(), 30000);
-}
-
-QJsonArray TestPrometheus::query(const QString &promql)
-{
-    // Every character encoded: QUrlQuery would leave "+", which reads as a blank.
-    const QByteArray body = httpGet(QStringLiteral("http://127.0.0.1:%1/api/v1/query?query=").arg(promPort) +
-                                    QString::fromLatin1(QUrl::toPercentEncoding(promql)));
-    return QJsonDocument::fromJson(body).object().value("data").toObject().value("result").toArray();
+    QVERIFY2(prometheus.start(config, &why), qPrintable(why));
 }
 
 void TestPrometheus::storedValuesEqualTheDataFile()
@@ -85,7 +58,7 @@ void TestPrometheus::storedValuesEqualTheDataFile()
     while (checked < 3 && t.elapsed() < 60000) {
         QTest::qWait(300);
         // One query for every series: all its samples come from one scrape.
-        const QJsonArray all = query(R"({job="tpg300",__name__=~"tpg300_.+"})");
+        const QJsonArray all = prometheus.query(R"({job="tpg300",__name__=~"tpg300_.+"})");
         double stamp = -1;
         for (const QJsonValue &v : all) {
             const QJsonObject s = v.toObject();
@@ -138,12 +111,7 @@ void TestPrometheus::storedValuesEqualTheDataFile()
 
 void TestPrometheus::cleanupTestCase()
 {
-    if (prometheus.state() != QProcess::NotRunning) {
-        prometheus.terminate();
-        if (!prometheus.waitForFinished(10000))
-            prometheus.kill();
-        prometheus.waitForFinished(2000);
-    }
+    prometheus.stop();
     served.stop();
 }
 

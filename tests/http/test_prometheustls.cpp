@@ -6,6 +6,7 @@
 
 #include "basicauth.h"
 #include "endtoend.h"
+#include "prometheusserver.h"
 #include "testpki.h"
 
 #include <QJsonArray>
@@ -27,20 +28,13 @@ private slots:
     void cleanupTestCase();
 
 private:
-    QJsonArray query(const QString &promql);
-
     TestPki pki;
     Served served;
-    QTemporaryDir store;
-    QProcess prometheus;
-    quint16 promPort = 0;
+    PrometheusServer prometheus;
 };
 
 void TestPrometheusTls::initTestCase()
 {
-    const QString binary = QStandardPaths::findExecutable("prometheus");
-    if (binary.isEmpty())
-        QFAIL("prometheus is not installed (Debian package prometheus)");
     const QString made = pki.make();
     QVERIFY2(made.isEmpty(), qPrintable(made));
     // Named on the command line, with paths relative to its own folder.
@@ -65,27 +59,7 @@ void TestPrometheusTls::initTestCase()
     const QString config = "global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\nscrape_configs:\n"
         + job.arg("tpg300", pki.path("ca.pem"), "lab password").arg(served.port)
         + job.arg("intruder", pki.path("ca.pem"), "lab passwort").arg(served.port);
-    QFile f(store.filePath("prometheus.yml"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(config.toUtf8());
-    f.close();
-
-    promPort = freePort();
-    prometheus.setProcessChannelMode(QProcess::MergedChannels);
-    prometheus.setStandardOutputFile(store.filePath("prometheus.log"));
-    prometheus.start(binary, {"--config.file=" + store.filePath("prometheus.yml"),
-                              "--storage.tsdb.path=" + store.filePath("data"),
-                              QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(promPort)});
-    QVERIFY(prometheus.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !httpGet(QStringLiteral("http://127.0.0.1:%1/-/ready").arg(promPort), 1000).isEmpty(), 30000);
-}
-
-QJsonArray TestPrometheusTls::query(const QString &promql)
-{
-    const QByteArray body = httpGet(QStringLiteral("http://127.0.0.1:%1/api/v1/query?query=").arg(promPort) +
-                                    QString::fromLatin1(QUrl::toPercentEncoding(promql)));
-    return QJsonDocument::fromJson(body).object().value("data").toObject().value("result").toArray();
+    QVERIFY2(prometheus.start(config, &why), qPrintable(why));
 }
 
 // Two different readings, each pressure equal to its data line's.
@@ -97,7 +71,7 @@ void TestPrometheusTls::storedOverTlsWithAPassword()
     t.start();
     while (checked < 2 && t.elapsed() < 60000) {
         QTest::qWait(300);
-        const QJsonArray all = query(R"({job="tpg300",__name__=~"tpg300_pressure|tpg300_last_reading_timestamp_seconds"})");
+        const QJsonArray all = prometheus.query(R"({job="tpg300",__name__=~"tpg300_pressure|tpg300_last_reading_timestamp_seconds"})");
         double stamp = -1;
         QMap<QString, double> pressure;
         for (const QJsonValue &v : all) {
@@ -128,11 +102,11 @@ void TestPrometheusTls::storedOverTlsWithAPassword()
 void TestPrometheusTls::wrongPasswordScrapesNothing()
 {
     // Its scrapes were tried all along: "up" is 0 and no series came.
-    QTRY_VERIFY_WITH_TIMEOUT(query(R"(up{job="intruder"})").size() == 1, 20000);
-    const QJsonArray up = query(R"(up{job="intruder"})");
+    QTRY_VERIFY_WITH_TIMEOUT(prometheus.query(R"(up{job="intruder"})").size() == 1, 20000);
+    const QJsonArray up = prometheus.query(R"(up{job="intruder"})");
     QCOMPARE(up.at(0).toObject().value("value").toArray().at(1).toString(), QString("0"));
-    QCOMPARE(query(R"({job="intruder",__name__=~"tpg300_.+"})").size(), 0);
-    QCOMPARE(query(R"(up{job="tpg300"})").at(0).toObject().value("value").toArray().at(1).toString(), QString("1"));
+    QCOMPARE(prometheus.query(R"({job="intruder",__name__=~"tpg300_.+"})").size(), 0);
+    QCOMPARE(prometheus.query(R"(up{job="tpg300"})").at(0).toObject().value("value").toArray().at(1).toString(), QString("1"));
 }
 
 void TestPrometheusTls::nothingInTheClear()
@@ -146,12 +120,7 @@ void TestPrometheusTls::nothingInTheClear()
 
 void TestPrometheusTls::cleanupTestCase()
 {
-    if (prometheus.state() != QProcess::NotRunning) {
-        prometheus.terminate();
-        if (!prometheus.waitForFinished(10000))
-            prometheus.kill();
-        prometheus.waitForFinished(2000);
-    }
+    prometheus.stop();
     served.stop();
 }
 
