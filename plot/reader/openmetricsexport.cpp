@@ -169,19 +169,7 @@ struct Readings
     }
 };
 
-QByteArray labelValue(const QString &text)
-{
-    QByteArray out;
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using MetricFamilies::labelValue;
 
 QByteArray label(const char *name, const QByteArray &value)
 {

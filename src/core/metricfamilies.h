@@ -5,7 +5,26 @@
 // The metric families that both the live /metrics and the history export of
 // tpg300-plot write, so that backfilled series are the live ones: one name,
 // type, help text and label names for each.
+#include <QByteArray>
+#include <QString>
+
 namespace MetricFamilies {
+
+// A label value: backslash, double quote and line feed escaped, as the
+// exposition formats ask.
+inline QByteArray labelValue(const QString &text)
+{
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 struct Family
 {
@@ -25,7 +44,7 @@ inline constexpr Family circuitState{
     "State of the measuring circuit at the latest reading: 1 for its state (label state), 0 for the six others. "
     "No sample before the first reading."};
 
-// The values of the state label, in the order of PressureState (engine/reading.h).
+// The values of the state label, in the order of PressureState (reading.h).
 enum class CircuitState { Ok, Underrange, Overrange, SensorError, SensorOff, NoHardware, NoAnswer };
 inline constexpr int circuitStateCount = 7;
 inline constexpr const char *circuitStateNames[circuitStateCount] = {

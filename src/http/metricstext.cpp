@@ -21,20 +21,7 @@ constexpr PressureState allStates[] = {PressureState::Ok,        PressureState::
                                        PressureState::SensorOff, PressureState::NoHardware,
                                        PressureState::NoAnswer};
 
-// A label value: backslash, double quote and line feed escaped, as the format asks.
-QByteArray labelValue(const QString &text)
-{
-    QByteArray out;
-    for (const char c : text.toUtf8()) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using MetricFamilies::labelValue;
 
 void family(QByteArray &out, const char *name, const char *type, const char *help)
 {
