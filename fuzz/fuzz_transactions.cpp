@@ -389,7 +389,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     QList<bool> injected;
     QList<bool> singleGlitch;
     QByteArray allNoise; // every byte of noise put on the line
-    QList<bool> noiseArrived; // per transaction: noise arrived while it ran
     for (int number = 0; number < transactionsMax && cleanAfterIdle < 2; ++number) {
         const bool recorded = !in.empty() && number < recordsMax;
         const Record record = recorded ? readRecord(in) : Record();
@@ -431,7 +430,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         wasClean.append(clean);
         injected.append(record.faulty() || noisy);
         singleGlitch.append(record.oneReplyFault());
-        noiseArrived.append(noisy);
         if (trace) {
             std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
                          clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
@@ -442,16 +440,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // rides out, whatever went wrong, a reading is never a data line the
         // controller sent in another transaction: a wrong value that looks
         // right. (Noise may forge one, or end a line early while this
-        // transaction runs; noise in the one before may forge its
-        // acknowledgement and push its replies into this one, a glitch that
-        // costs two; a piece lost from or a byte changed in this
-        // transaction's own data line may forge one too; the data line of its
-        // own enquiry is what the controller sent for it.)
+        // transaction runs, and a piece lost from or a byte changed in this
+        // transaction's own data line may too; the data line of its own
+        // enquiry is what the controller sent for it.)
         const QByteArray read = reading.toLatin1();
         const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
         if (controller.longestHoldUp <= lateMax + latencyMax && !read.isEmpty() && read != "-1"
-            && read != answer.data && !ownDataMangled && !noisy && !(number > 0 && noiseArrived[number - 1])
-            && !allNoise.contains(read)) {
+            && read != answer.data && !ownDataMangled && !noisy && !allNoise.contains(read)) {
             for (int other = 0; other < number; ++other) {
                 fuzzCheck(!(controller.answers[other].dataSent && controller.answers[other].data == read),
                           "a reading is never the data line of another transaction",

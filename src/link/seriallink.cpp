@@ -265,6 +265,7 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     // it was opened or last found silent: late replies may be in flight.
     bool carriedBefore = false;
     bool outOfStep = false;
+    bool noisyAck = false;
     const auto finish = [&](const QString &result) {
         if (outcome)
             *outcome = last;
@@ -285,6 +286,8 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
             history.failedWhileSilent = true;
         }
         line->unsettled = !clean || outOfStep;
+        if (noisyAck)
+            history.replyOwed = true;
         // On a line that had carried bytes, what came may itself be a late
         // reply to an earlier command: another mnemonic's value.
         // (A data line that never began is no value either way.)
@@ -347,8 +350,12 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
             // suspect. An acknowledgement that stopped before its line end
             // may be an earlier command's, late: the enquiry then goes out
             // while the controller is behind.
-            if (first != QLatin1String("\x06\r\n"))
+            if (first != QLatin1String("\x06\r\n")) {
                 clean = false;
+                // The ACK among the noise may be the noise's: the
+                // controller's own may still come, as late as a reply may.
+                noisyAck = true;
+            }
             if (!ended)
                 outOfStep = true;
             break;
