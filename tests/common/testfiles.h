@@ -54,6 +54,19 @@ inline bool writeLoggerSettings(const QString &dir, const QString &port, int rat
         && write(dir + "/config/config_parametres.ini", QByteArray::number(delaySeconds));
 }
 
+// A data file's lines with the start moment and each data line's moment and
+// elapsed seconds blanked: what two runs of the same campaign share.
+inline QStringList withoutTimes(QStringList lines)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i == 0)
+            lines[i] = lines[i].section(" : ", 0, 0);
+        else if (i >= 19)
+            lines[i] = lines[i].section('\t', 2);
+    }
+    return lines;
+}
+
 // Turns the event loop until `done` holds; false when `timeoutMs` ran out first.
 inline bool waitUntil(const std::function<bool()> &done, int timeoutMs, int stepMs = 20)
 {

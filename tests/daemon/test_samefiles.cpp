@@ -14,22 +14,7 @@ private slots:
     void windowAndDaemonAgree();
 };
 
-namespace {
-
-// A data file's lines with their time fields blanked: header line 1's moment,
-// and each table line's moment and elapsed seconds.
-QStringList withoutTimes(QStringList lines)
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == 0)
-            lines[i] = lines[i].section(" : ", 0, 0);
-        else if (i >= 19)
-            lines[i] = lines[i].section('\t', 2);
-    }
-    return lines;
-}
-
-} // namespace
+using TestFiles::withoutTimes;
 
 void TestSameFiles::windowAndDaemonAgree()
 {

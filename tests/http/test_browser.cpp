@@ -5,6 +5,7 @@
 // http-page.png beside the test).
 
 #include "endtoend.h"
+#include "headlesschromium.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -58,22 +59,7 @@ void TestBrowser::initTestCase()
 
 QByteArray TestBrowser::chromium(const QStringList &what)
 {
-    // No network beyond loopback here: the background services stay off.
-    QStringList args{"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + profile.path(), "--virtual-time-budget=4000"};
-    if (isRoot())
-        args << "--no-sandbox"; // Chromium will not start as root otherwise
-    args << what << served.url("/");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(binary, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return p.readAllStandardOutput();
+    return HeadlessChromium::run(binary, profile.path(), what, served.url("/")).output;
 }
 
 void TestBrowser::pageShowsTheDataFile()

@@ -6,6 +6,7 @@
 
 #include "basicauth.h"
 #include "endtoend.h"
+#include "headlesschromium.h"
 #include "testpki.h"
 
 #include <QRegularExpression>
@@ -87,25 +88,10 @@ void TestBrowserTls::initTestCase()
 
 QString TestBrowserTls::chromium(const QString &url)
 {
-    QStringList args{"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + home.filePath("profile"), "--virtual-time-budget=4000", "--dump-dom"};
-    if (isRoot())
-        args << "--no-sandbox";
-    args << url;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    p.setProcessEnvironment(env);
-    p.start(binary, args);
-    chromiumRan = false;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    chromiumRan = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const HeadlessChromium::Run r =
+        HeadlessChromium::run(binary, home.filePath("profile"), {"--dump-dom"}, url, home.path());
+    chromiumRan = r.ranClean;
+    return QString::fromUtf8(r.output);
 }
 
 void TestBrowserTls::pageBehindThePassword()

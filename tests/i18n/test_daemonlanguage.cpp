@@ -24,17 +24,7 @@ QProcessEnvironment withLocale(const QString &assignments)
     return environment;
 }
 
-// A data file's lines with the moments and elapsed seconds blanked.
-QStringList withoutTimes(QStringList lines)
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == 0)
-            lines[i] = lines[i].section(" : ", 0, 0);
-        else if (i >= 19)
-            lines[i] = lines[i].section('\t', 2);
-    }
-    return lines;
-}
+using TestFiles::withoutTimes;
 
 struct Run {
     QStringList monitor;

@@ -4,6 +4,7 @@
 // states of the circuits in that language, the values the same in both. A
 // screenshot of the English page is left beside the test (page-en.png).
 #include "../http/endtoend.h"
+#include "../http/headlesschromium.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -49,22 +50,9 @@ void TestPageLanguage::initTestCase()
 
 QByteArray TestPageLanguage::chromium(const QString &languages, const QStringList &what)
 {
-    QStringList args{"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + profile.path(), "--virtual-time-budget=4000",
-                     "--accept-lang=" + languages};
-    if (isRoot())
-        args << "--no-sandbox";
-    args << what << served.url("/");
-    QProcess p;
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(binary, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return p.readAllStandardOutput();
+    return HeadlessChromium::run(binary, profile.path(), QStringList{"--accept-lang=" + languages} + what,
+                                 served.url("/"))
+        .output;
 }
 
 void TestPageLanguage::inTheReadersLanguage_data()

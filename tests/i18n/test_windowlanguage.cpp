@@ -68,17 +68,7 @@ QStringList windowTexts()
     return textsOf(&window) + textsOf(&window.rs232Dialog) + textsOf(&window.parametresDialog);
 }
 
-// A data file's lines with their moments and elapsed seconds blanked.
-QStringList withoutTimes(QStringList lines)
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == 0)
-            lines[i] = lines[i].section(" : ", 0, 0);
-        else if (i >= 19)
-            lines[i] = lines[i].section('\t', 2);
-    }
-    return lines;
-}
+using TestFiles::withoutTimes;
 
 struct Campaign {
     QStringList monitor;
