@@ -37,14 +37,17 @@
 // has been clean for two transactions, and for every transaction two after a
 // glitch on an answering line (the transaction before the glitch clean, none
 // injected into the two after it; a glitch is at most one fault in a reply:
-// an acknowledgement paused 5 s followed by a data line paused 5 s are two): the host writes exactly the mnemonic, CR,
-// LF, then 05 0D 0A once acknowledged; the reading is the one the controller
+// an acknowledgement paused 5 s followed by a data line paused 5 s are two),
+// unless replies are held up by more than 5 s and the line has not been quiet
+// since: the host writes exactly the mnemonic, CR, LF, then 05 0D 0A once
+// acknowledged; the reading is the one the controller
 // sent; the transaction ends as its last reply arrives. So one glitch costs at
 // most its transaction and the next. On a line that has carried no byte since
 // the run began or since two transactions before, a transaction costs the wait
 // for its acknowledgement (300 ms plus the command's wire time) and no more.
-// Always: while no reply has been held up by more than 5 s, a reading is
-// never a data line the controller sent in another transaction; no
+// Always, unless replies are held up by more than 5 s and the line has not
+// been quiet since: a reading is never a data line the controller sent in
+// another transaction; no
 // transaction waits longer than a settling and ten replies' worth; and a run
 // ends with the line clean again.
 #include <QHash>
@@ -211,10 +214,12 @@ struct Controller {
     const Record *record = nullptr;
     int linesWritten = 0; // by the host in the current transaction
     QList<Answer> answers;
-    // The longest a reply's end was held up, beyond its own wire time, after
-    // the command it answers was heard: lateness, pauses and the wait behind
-    // earlier replies together.
-    qint64 longestHoldUp = 0;
+    // A reply's end was held up, beyond its own wire time, after the command
+    // it answers was heard (lateness, pauses and the wait behind earlier
+    // replies together) by more than the 5 s the link rides out, and the
+    // line has not been quiet since: each reply may then come right after
+    // the next command, and the link be out of step by whole transactions.
+    bool heldBeyond = false;
 
     // The host wrote `bytes` just now: each reaches the controller after its wire time.
     void hostWrote(const QByteArray &bytes)
@@ -283,7 +288,7 @@ struct Controller {
         }
         sendsUntil = at;
         answers[current].lastReplyEnd = at;
-        longestHoldUp = std::max(longestHoldUp, at - heard - wireMs(baud, n));
+        heldBeyond = heldBeyond || at - heard - wireMs(baud, n) > lateMax + latencyMax;
     }
 };
 
@@ -398,6 +403,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
             paused = true;
         }
         line.arriveUpTo(line.now() + record.gapMs);
+        // Everything held up has come: in step again from here.
+        if (line.idle())
+            controller.heldBeyond = false;
         start = line.now();
         controller.current = number;
         controller.record = &record;
@@ -436,8 +444,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                          line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
                          escaped(reading.toLatin1()).constData());
         }
-        // As long as no reply has been held up by more than the 5 s the link
-        // rides out, whatever went wrong, a reading is never a data line the
+        // Unless replies are held up beyond the 5 s the link rides out (and
+        // the line has not been quiet since), whatever went wrong, a reading
+        // is never a data line the
         // controller sent in another transaction: a wrong value that looks
         // right. (Noise may forge one, or end a line early while this
         // transaction runs, and a piece lost from or a byte changed in this
@@ -445,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // enquiry is what the controller sent for it.)
         const QByteArray read = reading.toLatin1();
         const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
-        if (controller.longestHoldUp <= lateMax + latencyMax && !read.isEmpty() && read != "-1"
+        if (!controller.heldBeyond && !read.isEmpty() && read != "-1"
             && read != answer.data && !ownDataMangled && !noisy && !allNoise.contains(read)) {
             for (int other = 0; other < number; ++other) {
                 fuzzCheck(!(controller.answers[other].dataSent && controller.answers[other].data == read),
@@ -464,7 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         }
         // The glitch two transactions back, on a line that was answering
         // before it, may cost its transaction and the next, not this one.
-        const bool afterGlitch = number >= 3 && wasClean[number - 3] && singleGlitch[number - 2]
+        const bool afterGlitch = !controller.heldBeyond && number >= 3 && wasClean[number - 3] && singleGlitch[number - 2]
                                  && !injected[number - 1] && !injected[number];
         if (afterGlitch) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
@@ -480,7 +489,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                       "acknowledged",
                       QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
         }
-        if (clean && previousClean) {
+        if (clean && previousClean && !controller.heldBeyond) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             const QString detail = shown(number, reading, sent);
             const QByteArray expectedWrites =
