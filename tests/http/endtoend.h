@@ -11,6 +11,7 @@
 
 #include "controllersim.h"
 #include "freeport.h"
+#include "loopbackget.h"
 #include "reading.h"
 #include "testfiles.h"
 
@@ -33,29 +34,7 @@ namespace EndToEnd {
 
 using Loopback::freePort;
 
-// GET on loopback; empty on any failure. Over https, `ca` is what the server's
-// certificate must lead to; `authorization` is sent when given.
-inline QByteArray httpGet(const QString &url, int ms = 3000, const QList<QSslCertificate> &ca = {},
-                          const QByteArray &authorization = {})
-{
-    static QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(url)};
-    req.setTransferTimeout(ms);
-    if (!ca.isEmpty()) {
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setCaCertificates(ca);
-        req.setSslConfiguration(ssl);
-    }
-    if (!authorization.isEmpty())
-        req.setRawHeader("Authorization", authorization);
-    QNetworkReply *reply = nam.get(req);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    return body;
-}
+using Loopback::httpGet;
 
 inline bool isRoot()
 {

@@ -7,16 +7,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTimeZone>
 
 #include <charconv>
 #include <optional>
 
 #include "datafixture.h"
+#include "freeport.h"
+#include "loopbackget.h"
 
 namespace {
 
@@ -43,26 +42,7 @@ struct Point
     bool hasValue() const { return !std::isnan(number(text.toLatin1())) && text != "-1"; }
 };
 
-quint16 freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-QByteArray httpGet(const QString &url)
-{
-    static QNetworkAccessManager nam;
-    QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(10000);
-    QNetworkReply *reply = nam.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    return body;
-}
+using Loopback::freePort;
 
 QString seconds(qint64 msecs)
 {
@@ -183,7 +163,7 @@ void TestBackfill::initTestCase()
                               "--storage.tsdb.retention.time=100y",
                               QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)});
     QVERIFY(prometheus.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(!httpGet(QStringLiteral("http://127.0.0.1:%1/-/ready").arg(port)).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Loopback::httpGet(QStringLiteral("http://127.0.0.1:%1/-/ready").arg(port), 10000).isEmpty(), 60000);
 }
 
 QJsonArray TestBackfill::api(const QString &path, const QList<QPair<QString, QString>> &parameters)
@@ -192,7 +172,7 @@ QJsonArray TestBackfill::api(const QString &path, const QList<QPair<QString, QSt
     QString url = QStringLiteral("http://127.0.0.1:%1/api/v1/%2?").arg(port).arg(path);
     for (const auto &[key, value] : parameters)
         url += key + '=' + QString::fromLatin1(QUrl::toPercentEncoding(value)) + '&';
-    const QJsonObject answer = QJsonDocument::fromJson(httpGet(url)).object();
+    const QJsonObject answer = QJsonDocument::fromJson(Loopback::httpGet(url, 10000)).object();
     if (answer.value("status").toString() != "success")
         qWarning() << "Prometheus:" << answer;
     return answer.value("data").toObject().value("result").toArray();
