@@ -12,9 +12,11 @@
 #include "campaignengine.h"
 #include "campaignlisteners.h"
 #include "controllersim.h"
+#include "freeport.h"
 #include "httpendpoint.h"
 #include "logdfixture.h"
 #include "rawclient.h"
+#include "testfiles.h"
 #include "testpki.h"
 
 namespace {
@@ -40,17 +42,7 @@ QByteArray plainAnswer(quint16 port)
     return answer;
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using Loopback::freePort;
 
 // The server certificate s_client was shown, as PEM.
 QByteArray servedCertificate(const QByteArray &output)
@@ -141,19 +133,19 @@ void TestWebConfig::cleanup()
 void TestWebConfig::neverPlainInstead()
 {
     const quint16 port = freePort();
-    QVERIFY(writeFile("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
+    QVERIFY(TestFiles::write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
     engine->start();
     QVERIFY(plainAnswer(port).startsWith("HTTP/1.1 200 OK"));
 
     const QByteArray tls = "tls_server_config:\n  cert_file: server.pem\n  key_file: server.key\n";
-    QVERIFY(writeFile("config/config_web.yml", tls + "  client_auth: RequireAndVerifyClientCert\n"));
+    QVERIFY(TestFiles::write("config/config_web.yml", tls + "  client_auth: RequireAndVerifyClientCert\n"));
     engine->start();
     QCOMPARE(httpEvents(), QStringList{"Serveur HTTP : config/config_web.yml : clé inconnue « "
                                        "tls_server_config.client_auth »"});
     QVERIFY(!listeners->httpEndpoint().isListening());
     QCOMPARE(plainAnswer(port), QByteArray());
 
-    QVERIFY(writeFile("config/config_web.yml", tls));
+    QVERIFY(TestFiles::write("config/config_web.yml", tls));
     QVERIFY(copyFromPki("server.pem", "config/server.pem"));
     QVERIFY(copyFromPki("server.key", "config/server.key"));
     engine->start();
@@ -175,8 +167,8 @@ void TestWebConfig::neverPlainInstead()
 void TestWebConfig::renewedCertificateServed()
 {
     const quint16 port = freePort();
-    QVERIFY(writeFile("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
-    QVERIFY(writeFile("config/config_web.yml", "tls_server_config:\n  cert_file: tls/s.pem\n  key_file: tls/s.key\n"));
+    QVERIFY(TestFiles::write("config/config_http.ini", "127.0.0.1:" + QByteArray::number(port)));
+    QVERIFY(TestFiles::write("config/config_web.yml", "tls_server_config:\n  cert_file: tls/s.pem\n  key_file: tls/s.key\n"));
     QVERIFY(QDir().mkpath("config/tls"));
     QVERIFY(copyFromPki("server.pem", "config/tls/s.pem"));
     QVERIFY(copyFromPki("server.key", "config/tls/s.key"));
@@ -204,7 +196,7 @@ void TestWebConfig::openEndpointTold()
         QSKIP("no IPv4 address to listen on beyond loopback");
     const quint16 port = probe.serverPort();
     probe.close();
-    QVERIFY(writeFile("config/config_http.ini", "0.0.0.0:" + QByteArray::number(port)));
+    QVERIFY(TestFiles::write("config/config_http.ini", "0.0.0.0:" + QByteArray::number(port)));
     engine->start();
     QCOMPARE(httpEvents(), QStringList{QString("Serveur HTTP sans chiffrement ni mot de passe sur 0.0.0.0:%1").arg(port)});
     engine->start();
