@@ -59,7 +59,10 @@ void TestBrowser::initTestCase()
 
 QByteArray TestBrowser::chromium(const QStringList &what)
 {
-    return HeadlessChromium::run(binary, profile.path(), what, served.url("/")).output;
+    // The French page, whose moments are written as the data file writes them
+    // (test_pagelanguage: the English one).
+    return HeadlessChromium::run(binary, profile.path(), QStringList{"--accept-lang=fr-FR,fr"} + what, served.url("/"))
+        .output;
 }
 
 void TestBrowser::pageShowsTheDataFile()
