@@ -50,6 +50,9 @@ ENGLISH = {
         '%1 a déjà un seuil (ligne %2)': '%1 already has a seuil (line %2)',
         '%1 a déjà un sans_valeur (ligne %2)': '%1 already has a sans_valeur (line %2)',
     },
+    'PortChoices': {
+        'Ports présents :': 'Ports present:',
+    },
     # ISO 8601 in English: 04/01/2027 reads as April 1st in the United States.
     'Stamp': {
         'dd/MM/yyyy - HH:mm:ss': 'yyyy-MM-dd HH:mm:ss',

@@ -784,6 +784,13 @@ file chooser.</translation>
     </message>
 </context>
 <context>
+    <name>PortChoices</name>
+    <message>
+        <source>Ports présents :</source>
+        <translation>Ports present:</translation>
+    </message>
+</context>
+<context>
     <name>PortError</name>
     <message>
         <source>==&gt; Nom de port vide : donner le nom du port (par exemple /dev/ttyUSB0)</source>
