@@ -23,8 +23,8 @@ using namespace EndToEnd;
 
 namespace {
 
-// The live logger's controller label: its target's host, by the README's
-// relabelling; the backfill is given the same name.
+// The live logger's controller label: its target's host, by the relabelling
+// of packaging/prometheus/prometheus.yml; the backfill is given the same name.
 const QString controller = QStringLiteral("127.0.0.1");
 constexpr int delay = 5; // the live logger's measurement delay
 
@@ -109,24 +109,26 @@ void TestDashboard::initTestCase()
     QVERIFY2(p.waitForFinished(120000) && p.exitCode() == 0, p.readAll().constData());
 
     // The live logger, A1 in alarm from its first reading on (any pressure is
-    // above 1E-12), scraped by the README's plain job.
+    // above 1E-12).
     QVERIFY(QDir(served.dir.path()).mkpath("config"));
     QVERIFY(TestFiles::write(served.dir.filePath("config/config_alarmes.ini"), "A1 seuil=1e-12\n"));
     QString why;
     QVERIFY2(served.start(&why), qPrintable(why));
-    const QString config = QStringLiteral(
-        "global:\n"
-        "  scrape_interval: 1s\n"
-        "  scrape_timeout: 1s\n"
-        "scrape_configs:\n"
-        "  - job_name: tpg300\n"
-        "    static_configs:\n"
-        "      - targets: ['127.0.0.1:%1']\n"
-        "    relabel_configs:\n"
-        "      - source_labels: [__address__]\n"
-        "        regex: '(.+):[0-9]+'\n"
-        "        target_label: controller\n"
-        "        replacement: '$1'\n").arg(served.port);
+    // The example scrape configuration the package ships, its targets
+    // replaced by the live logger, scraped every second; its relabelling
+    // must give the live series their controller.
+    QFile example(QStringLiteral(TPG300_PROMETHEUS_EXAMPLE));
+    QVERIFY(example.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString config = QString::fromUtf8(example.readAll());
+    const qsizetype before = config.size();
+    config.replace(QRegularExpression(R"(\n      - targets:\n(          - [^\n]+\n)+)"),
+                   QStringLiteral("\n      - targets:\n          - 127.0.0.1:%1\n").arg(served.port));
+    config.replace(QRegularExpression(R"(\nrule_files:\n(  - [^\n]+\n)+)"), "\n");
+    config.replace(QRegularExpression("scrape_interval: \\w+"), "scrape_interval: 1s");
+    config.replace(QRegularExpression("evaluation_interval: \\w+"), "evaluation_interval: 1s\n  scrape_timeout: 1s");
+    QVERIFY2(config.size() != before && config.contains(QStringLiteral("- 127.0.0.1:%1\n").arg(served.port))
+                 && !config.contains("rule_files") && config.contains("scrape_interval: 1s"),
+             qPrintable(config));
     QVERIFY2(prometheus.start(config, &why), qPrintable(why));
 
     // The live checks all query one moment, once a second reading was scraped.

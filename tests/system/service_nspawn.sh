@@ -118,9 +118,10 @@ readme_by_hand_start() {
 readme_alarm_check() {
     step "README: the alarm example, fired by the leak"
     local monitor='==> Alarme A1 : [0-9]\.[0-9]{4}E[-+][0-9]{2} > 1\.0000E-04$'
-    local end='==> Fin d'"'"'alarme A1 : [0-9]\.[0-9]{4}E[-+][0-9]{2}$'
+    # Not "end": wait_until has a local of that name.
+    local cleared='==> Fin d'"'"'alarme A1 : [0-9]\.[0-9]{4}E[-+][0-9]{2}$'
     fired() { in_ct sh -c 'cat /home/labo/logd.log' | grep -qE "$monitor"; }
-    ended() { in_ct sh -c 'cat /home/labo/logd.log' | grep -qE "$end"; }
+    ended() { in_ct sh -c 'cat /home/labo/logd.log' | grep -qE "$cleared"; }
     wait_until 240 "\"Alarme A1 : ... > 1.0000E-04\" on the Monitor of the logger run by hand" fired
     wait_until 120 "\"Fin d'alarme A1 : ...\" on the Monitor of the logger run by hand" ended
     in_ct sh -c 'cat /home/labo/logd.log' | grep -E "Alarme A1|Fin d'alarme A1" | sed 's/^/  /'
@@ -169,7 +170,7 @@ readme_backfill() {
     done < <(readme_block 'tpg300-plot --openmetrics historique.om --controller gauge-hall-a /var/lib/tpg300/NAME/data/' \
                           'sudo mv blocs/* /var/lib/prometheus/metrics2/     # Debian'"'"'s data folder; taken up within a minute')
     # Every reading of A1 with a value, in the files and in Prometheus.
-    local want got query
+    local want got= query
     want=$(in_ct sh -c "cat /var/lib/tpg300/$name/data/data_TPG300_2*.txt" |
         grep -cP '^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\t\d+\t\d\.\d+E[-+]\d+\t')
     query='count_over_time(tpg300_pressure{controller="gauge-hall-a",circuit="A1"}[1d])'
@@ -185,6 +186,7 @@ readme_backfill() {
         in_ct journalctl --no-pager -u prometheus | tail -n 30
         fail "Prometheus has ${got:-no} readings of A1 from the blocks, the files $want"
     fi
+    imported || fail "Prometheus lost the readings of A1 it had"
     echo "  $query = $got, the files' $want readings of A1"
 }
 # ---------------------------------------------------------------------------
