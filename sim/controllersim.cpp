@@ -30,6 +30,7 @@ struct ControllerSim::Impl {
     {
         wire.setBaud(o.baud);
         wire.setLatencyMs(o.latencyMs);
+        model.setLeak(o.leak);
     }
 
     Options options;

@@ -13,6 +13,7 @@
 #include "simfaults.h"
 #include "simpty.h"
 #include "simtranscript.h"
+#include "vacuummodel.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,6 +33,7 @@ public:
         // line after a host opened the port (so each campaign sees it).
         double pumpDownSeconds = 600;
         quint32 seed = 1;          // of the pressure noise
+        VacuumModel::Leak leak;    // none unless its start is set
     };
 
     using FaultKind = tpgsim::FaultKind;

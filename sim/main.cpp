@@ -126,6 +126,24 @@ FaultOption parseFault(const QString &text)
     return option;
 }
 
+// START/SECONDS[/PEAK], for example 180/60 or 180/60/5e-3.
+VacuumModel::Leak parseLeak(const QString &text)
+{
+    const QStringList parts = text.split('/');
+    VacuumModel::Leak leak;
+    bool ok[3] = {false, false, true};
+    if (parts.size() == 2 || parts.size() == 3) {
+        leak.start = parts[0].toDouble(&ok[0]);
+        leak.seconds = parts[1].toDouble(&ok[1]);
+        if (parts.size() == 3)
+            leak.peak = parts[2].toDouble(&ok[2]);
+    }
+    if (!ok[0] || !ok[1] || !ok[2] || leak.start < 0 || leak.seconds < 0 || !(leak.peak > 0 && leak.peak <= 1.0e3))
+        fail(QStringLiteral("--leak wants START/SECONDS[/PEAK]: seconds from the pump-down's start, "
+                            "how long it stays open, its pressure in mbar up to 1000; not \"%1\"").arg(text));
+    return leak;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -154,7 +172,11 @@ int main(int argc, char *argv[])
         "stray-line-before-ack[=HEX], stray-line-after-data[=HEX] (default \"xx\" CR LF).\n"
         "Example: --fault 'PA1:late-data=800@1+2' delays the third PA1 data line.\n"
         "Transcript lines: seconds, in (from the host) or out, the bytes in hex,\n"
-        "then the bytes as text."));
+        "then the bytes as text.\n"
+        "\n"
+        "A leak: --leak 180/60 lets air into the chamber 180 s after the pump-down\n"
+        "began, for 60 s: A1 and A2 rise to about 1E-03 mbar, then fall back to the\n"
+        "base pressure within a minute."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption baud("baud", "Line speed, 10 bits per byte (default 9600).", "RATE", "9600");
@@ -168,7 +190,12 @@ int main(int argc, char *argv[])
                                       "SECONDS", "600");
     const QCommandLineOption seed("seed", "Seed of the pressure noise (default 1).", "N", "1");
     const QCommandLineOption switchOff("switch-off-after", "Fall silent after N data lines.", "N");
-    parser.addOptions({baud, latency, link, transcript, set, fault, pumpDown, seed, switchOff});
+    const QCommandLineOption leak("leak",
+                                  "A leak into the chamber (A1 and A2), opened START seconds after the pump-down "
+                                  "began, for SECONDS: the pressure rises by up to PEAK mbar (default 1E-03), "
+                                  "then falls back as the pump takes the air out.",
+                                  "START/SECONDS[/PEAK]");
+    parser.addOptions({baud, latency, link, transcript, set, fault, pumpDown, seed, switchOff, leak});
     // Not process(): an unknown option must end with exit code 2, like every
     // other bad argument here.
     if (!parser.parse(app.arguments()))
@@ -192,6 +219,8 @@ int main(int argc, char *argv[])
     options.seed = parser.value(seed).toUInt(&ok);
     if (!ok)
         fail(QStringLiteral("--seed must be a whole number"));
+    if (parser.isSet(leak))
+        options.leak = parseLeak(parser.value(leak));
 
     ControllerSim sim(options);
     for (const QString &assignment : parser.values(set)) {

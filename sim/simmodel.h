@@ -51,6 +51,9 @@ public:
     // reading at atNs when it has not been read yet.
     QByteArray value(const QString &mnemonic, qint64 atNs);
 
+    // A leak into the chamber, on the pump-down's clock (both pumping gauges see it).
+    void setLeak(const VacuumModel::Leak &leak) { vacuum.setLeak(leak); }
+
     FaultTable &faults() { return faultTable; }
     void stopAfterTransactions(int n); // then silent, as switched off; -1 = never
     void switchOn();                   // answers again, interface freshly reset

@@ -24,7 +24,17 @@ double VacuumModel::chamberPressure(double seconds) const
     const double g = (std::exp(-k * x) - std::exp(-k)) / (1.0 - std::exp(-k));
     const double top = std::log10(startPressure);
     const double bottom = std::log10(basePressure);
-    return std::pow(10.0, bottom + (top - bottom) * g);
+    return std::pow(10.0, bottom + (top - bottom) * g) + leakPressure(seconds);
+}
+
+double VacuumModel::leakPressure(double seconds) const
+{
+    if (leak.start < 0 || seconds < leak.start)
+        return 0.0;
+    const double open = seconds - leak.start;
+    if (open <= leak.seconds)
+        return leak.seconds > 0 ? leak.peak * open / leak.seconds : leak.peak;
+    return leak.peak * std::exp(-(open - leak.seconds) / pumpOutSeconds);
 }
 
 double VacuumModel::reading(int gauge, double seconds)

@@ -3,7 +3,9 @@
 #define VACUUMMODEL_H
 
 // The pressures of the simulated chamber: a pump-down from atmosphere to a
-// base pressure near 1E-07 mbar, read by two gauges with a little noise.
+// base pressure near 1E-07 mbar, read by two gauges with a little noise, and
+// at will a leak that lets air in for a while before the pump takes it out
+// again (a pressure that rises and falls, for trying alarms).
 #include <QByteArray>
 
 #include <random>
@@ -13,10 +15,24 @@ public:
     static constexpr double startPressure = 1.0e3;
     static constexpr double basePressure = 1.0e-7;
 
+    // A leak: opened `start` seconds after the pump-down began, for
+    // `seconds`; the pressure it adds grows steadily to `peak` mbar, then
+    // falls by e every `pumpOutSeconds` once it is closed.
+    struct Leak {
+        double start = -1; // none
+        double seconds = 0;
+        double peak = 1.0e-3;
+    };
+    static constexpr double pumpOutSeconds = 5.0;
+
     VacuumModel(double pumpDownSeconds, quint32 seed);
+
+    void setLeak(const Leak &leak) { this->leak = leak; }
 
     // The chamber pressure at a time after the start, without noise.
     double chamberPressure(double seconds) const;
+    // What the leak adds at that time (0 without one).
+    double leakPressure(double seconds) const;
     // One reading of gauge 0 (A1) or 1 (A2): the chamber pressure as that
     // gauge sees it, with noise, clamped to the controller's range.
     double reading(int gauge, double seconds);
@@ -27,6 +43,7 @@ public:
 
 private:
     double pumpDownSeconds;
+    Leak leak;
     std::mt19937 random;
     std::normal_distribution<double> noise{0.0, 0.01};
 };

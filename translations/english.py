@@ -50,6 +50,14 @@ ENGLISH = {
         '%1 a déjà un seuil (ligne %2)': '%1 already has a seuil (line %2)',
         '%1 a déjà un sans_valeur (ligne %2)': '%1 already has a sans_valeur (line %2)',
     },
+    'PortChoices': {
+        'Ports présents :': 'Ports present:',
+    },
+    # ISO 8601 in English: 04/01/2027 reads as April 1st in the United States.
+    'Stamp': {
+        'dd/MM/yyyy - HH:mm:ss': 'yyyy-MM-dd HH:mm:ss',
+        'dd/MM/yyyy': 'yyyy-MM-dd',
+    },
     'CampaignEngine': {
         'Horloge du système décalée de %1%2 s': 'System clock shifted by %1%2 s',
         'Contrôleur sans réponse': 'Controller not answering',
@@ -292,6 +300,7 @@ ENGLISH = {
         " : le fichier commence par des mesures, l'en-tête de la campagne n'a pas pu être écrit.":
             ": the file begins with measurements, the campaign's header could not be written.",
         'Campagne du ': 'Campaign of ',
+        'dd/MM/yyyy HH:mm:ss': 'yyyy-MM-dd HH:mm:ss',
         'Campagne': 'Campaign',
         ' (ligne %1)': ' (line %1)',
         'Fichier introuvable : %1, en attente de sa création': 'File not found: %1, waiting for it to appear',

@@ -312,10 +312,6 @@ Arguments:
         <translation>lang="en"</translation>
     </message>
     <message>
-        <source>"fr-FR"</source>
-        <translation>"en-GB"</translation>
-    </message>
-    <message>
         <source>Enregistreur TPG 300</source>
         <translation>TPG 300 logger</translation>
     </message>
@@ -782,6 +778,17 @@ file chooser.</translation>
         <source>vue : zoom</source>
         <translation>view: zoom</translation>
     </message>
+    <message>
+        <source>dd/MM/yyyy HH:mm:ss</source>
+        <translation>yyyy-MM-dd HH:mm:ss</translation>
+    </message>
+</context>
+<context>
+    <name>PortChoices</name>
+    <message>
+        <source>Ports présents :</source>
+        <translation>Ports present:</translation>
+    </message>
 </context>
 <context>
     <name>PortError</name>
@@ -962,6 +969,17 @@ p, li { white-space: pre-wrap; }
     <message>
         <source>réponse vide</source>
         <translation>empty reply</translation>
+    </message>
+</context>
+<context>
+    <name>Stamp</name>
+    <message>
+        <source>dd/MM/yyyy - HH:mm:ss</source>
+        <translation>yyyy-MM-dd HH:mm:ss</translation>
+    </message>
+    <message>
+        <source>dd/MM/yyyy</source>
+        <translation>yyyy-MM-dd</translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <algorithm>
 
 #include "plotexport.h"
 #include "pressurechart.h"
@@ -157,23 +161,50 @@ void PlotWindow::updateConfiguration()
         }
         for (const CampaignHeader &header : parser.campaigns()) {
             QString title = header.start.isValid()
-                ? QCoreApplication::translate("PlotWindow", "Campagne du ") + header.start.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+                ? QCoreApplication::translate("PlotWindow", "Campagne du ")
+                      + header.start.toString(QCoreApplication::translate("PlotWindow", "dd/MM/yyyy HH:mm:ss"))
                 : QCoreApplication::translate("PlotWindow", "Campagne");
             title += QCoreApplication::translate("PlotWindow", " (ligne %1)").arg(header.lineNumber);
             auto *item = new QTreeWidgetItem(tree, {title});
             item->setFirstColumnSpanned(true);
             item->setToolTip(0, fileName);
             for (const auto &field : header.fields) {
-                // Values that list the circuits or the switching functions: one a line.
-                QString shown = field.second;
-                if (shown.count(QStringLiteral(" : ")) > 1)
-                    shown.replace(QStringLiteral(" - "), QStringLiteral("\n"));
-                auto *line = new QTreeWidgetItem(item, {field.first, shown});
+                // Values that list thresholds, circuits or switching functions
+                // ("lower threshold : 1.0E-05 - upper threshold : ..."): each
+                // part on a row of its own across the panel, so that none is
+                // cut to "lower threshold :…" beside a long label.
+                const bool listed = field.second.count(QStringLiteral(" : ")) > 1;
+                auto *line = new QTreeWidgetItem(item, {field.first, listed ? QString() : field.second});
+                line->setToolTip(0, field.second);
                 line->setToolTip(1, field.second);
+                if (!listed)
+                    continue;
+                for (const QString &part : field.second.split(QStringLiteral(" - "))) {
+                    auto *row = new QTreeWidgetItem(line, {part});
+                    row->setFirstColumnSpanned(true);
+                    row->setToolTip(0, field.second);
+                }
             }
         }
     }
     tree->expandAll();
+    // The panel is never narrower than its widest row, so that each value is
+    // read whole, never cut short with an ellipsis.
+    tree->resizeColumnToContents(0);
+    const QFontMetrics metrics = tree->fontMetrics();
+    const int cellMargin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 4;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem *row = *it;
+        int depth = 1;
+        for (const QTreeWidgetItem *p = row->parent(); p; p = p->parent())
+            ++depth;
+        const int width = row->isFirstColumnSpanned() || row->text(1).isEmpty()
+            ? depth * tree->indentation() + metrics.horizontalAdvance(row->text(0)) + cellMargin
+            : tree->columnWidth(0) + metrics.horizontalAdvance(row->text(1)) + cellMargin;
+        widest = std::max(widest, width);
+    }
+    tree->setMinimumWidth(widest + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width());
     // The latest campaign is the one worth reading.
     if (tree->topLevelItemCount() > 0)
         tree->scrollToItem(tree->topLevelItem(tree->topLevelItemCount() - 1), QAbstractItemView::PositionAtTop);
@@ -208,7 +239,7 @@ void PlotWindow::updateStatus()
         parts << QCoreApplication::translate("PlotWindow", "%1 mesures").arg(locale.toString(readings));
     if (any)
         parts << QCoreApplication::translate("PlotWindow", "dernière : ")
-                + QDateTime::fromMSecsSinceEpoch(qint64(last)).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                + QDateTime::fromMSecsSinceEpoch(qint64(last)).toString(QCoreApplication::translate("PlotWindow", "dd/MM/yyyy HH:mm:ss"));
     if (campaigns > 1)
         parts << QCoreApplication::translate("PlotWindow", "%1 campagnes").arg(campaigns);
     if (ignored > 0)

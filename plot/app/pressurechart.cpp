@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuitcolours.h"
 #include "curvesampler.h"
 #include "readingstate.h"
 #include "timeaxisticker.h"
@@ -49,7 +50,15 @@ PressureChart::PressureChart(QWidget *parent)
     legend->setLayer(QStringLiteral("legend"));
     layer(QStringLiteral("legend"))->setMode(QCPLayer::lmBuffered);
     legend->setBrush(QColor(255, 255, 255, 220));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    // Below the curves, in one row, never over them: the newest readings are
+    // at the right, where a legend in a corner hides them (a pump-down starts
+    // at the top right).
+    axisRect()->insetLayout()->take(legend);
+    plotLayout()->addElement(1, 0, legend);
+    plotLayout()->setRowStretchFactor(1, 0.001);
+    plotLayout()->setRowSpacing(0);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setBorderPen(Qt::NoPen);
 
     for (int c = 0; c < Measurements::circuitCount; ++c) {
         QPen pen(circuitColor(c));
@@ -77,13 +86,7 @@ PressureChart::PressureChart(QWidget *parent)
 
 QColor PressureChart::circuitColor(int circuit)
 {
-    static const QColor colors[Measurements::circuitCount] = {
-        QColor(0x1f, 0x5f, 0xbf), // A1 blue
-        QColor(0xe0, 0x7b, 0x00), // A2 orange
-        QColor(0x2a, 0x9d, 0x3a), // B1 green
-        QColor(0xc8, 0x1e, 0x3c), // B2 red
-    };
-    return colors[circuit];
+    return QColor(QLatin1String(CircuitColours::hex[circuit]));
 }
 
 void PressureChart::setSources(const QList<const DataFileParser *> &parsers)

@@ -55,7 +55,7 @@ void AlarmMonitor::startCampaign(const QString &displayUnit)
             if (colon > 0 && text.at(colon - 1) == QLatin1Char(' '))
                 --colon;
             text.insert(colon, QCoreApplication::translate("AlarmMonitor", " toujours en cours depuis %1")
-                                   .arg(Stamp::display(alarm->raised.moment)));
+                                   .arg(Stamp::shown(alarm->raised.moment)));
             emit reported(text);
         }
     }

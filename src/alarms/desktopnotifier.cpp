@@ -28,7 +28,7 @@ void DesktopNotifier::notify(const AlarmEvent &event)
     // The summary is the alarm; the body its line as the Monitor shows it.
     const QString summary = (event.active ? QCoreApplication::translate("DesktopNotifier", "Alarme ") : QCoreApplication::translate("DesktopNotifier", "Fin d'alarme "))
                             + event.circuitName();
-    const QString body = Stamp::display(event.moment) + QStringLiteral(" ==> ")
+    const QString body = Stamp::shown(event.moment) + QStringLiteral(" ==> ")
                          + event.text;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(event.active ? 2 : 1)));

@@ -76,19 +76,19 @@ void TPG300::showCampaignStart(const QDateTime &t, const QString &fileName)
     lineEdit_1_8->setText(QStringLiteral("0"));
     cycleCount = 0;
     startTime = t;
-    lineEdit_1_5->setText(t.toString(QStringLiteral("dd/MM/yyyy")));
+    lineEdit_1_5->setText(Stamp::shownDate(t));
     lineEdit_1_6->setText(t.toString(QStringLiteral("HH:mm:ss")));
     dataFileName = fileName;
     textEdit_1_1->insertPlainText(QStringLiteral("./") + dataFileName + QStringLiteral("\n"));
     textEdit_1_1->insertPlainText(QStringLiteral("./") + QLatin1String(DataFileFormat::currentValuesFileName));
-    lineEdit_1_7->setText(Stamp::display(t));
+    lineEdit_1_7->setText(Stamp::shown(t));
 }
 
 void TPG300::showReading(const Reading &reading)
 {
     for (int i = 0; i < 4; ++i)
         pressureField(i)->setText(reading.pressures.value(i));
-    lineEdit_1_7->setText(Stamp::display(reading.moment));
+    lineEdit_1_7->setText(Stamp::shown(reading.moment));
 }
 
 QLineEdit *TPG300::pressureField(int circuit) const

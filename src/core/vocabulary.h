@@ -3,6 +3,7 @@
 #define VOCABULARY_H
 
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -72,6 +73,20 @@ inline constexpr char fileNameFormat[] = "yyyy-MM-dd_HH-mm-ss";
 
 inline QString display(const QDateTime &t) { return t.toString(QLatin1String(displayFormat)); }
 inline QString measurement(const QDateTime &t) { return t.toString(QLatin1String(measurementFormat)); }
+// The same moments as a person reads them, in the interface's language: the
+// French forms above, ISO 8601 in English ("2027-01-04 14:03:27", which no
+// reader takes for the 1st of April). The window's fields, the Monitor, the
+// alarms and the notifications use these; the files keep the forms above
+// under every locale.
+inline QString shown(const QDateTime &t)
+{
+    return t.toString(QCoreApplication::translate("Stamp", "dd/MM/yyyy - HH:mm:ss"));
+}
+inline QString shownDate(const QDateTime &t)
+{
+    return t.toString(QCoreApplication::translate("Stamp", "dd/MM/yyyy"));
+}
+
 // A display stamp read back; invalid when the text is none.
 inline QDateTime fromDisplay(const QString &text) { return QDateTime::fromString(text, QLatin1String(displayFormat)); }
 

@@ -3,6 +3,8 @@
 
 #include <QSerialPort>
 
+#include "portchoices.h"
+
 #include "seriallink.h"
 #include "serialrates.h"
 #include "settingsfiles.h"
@@ -16,6 +18,7 @@ RS232::RS232(QWidget *parent)
 {
     setupUi(this);
     resize(size().expandedTo(minimumSizeHint()));
+    new PortChoices(lineEdit); // owned by the field
     loadSettings();
 }
 
@@ -27,6 +30,7 @@ void RS232::loadSettings()
     if (!settings)
         return; // no file: the form's defaults stand
     lineEdit->setText(settings->portName);
+    lineEdit->setCursorPosition(0); // a name longer than the field shows its start
     // An index outside the list leaves no rate selected.
     comboBox->setCurrentIndex(settings->baudIndex);
 }

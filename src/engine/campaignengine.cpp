@@ -127,7 +127,7 @@ void CampaignEngine::runDeferred()
 
 void CampaignEngine::reportEvent(const QString &text, const QDateTime &moment)
 {
-    emit monitorLine(Stamp::display(moment.isValid() ? moment : now()) + monitorArrow + text);
+    emit monitorLine(Stamp::shown(moment.isValid() ? moment : now()) + monitorArrow + text);
 }
 
 void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
@@ -138,7 +138,7 @@ void CampaignEngine::noteClock(const QDateTime &wall, qint64 monotonicMs)
         const qint64 stepMs = lastWall.msecsTo(wall) - (monotonicMs - lastMonotonicMs);
         if (qAbs(stepMs) > clockStepMs) {
             const qint64 seconds = qRound64(double(stepMs) / 1000.0);
-            emit monitorLine(Stamp::display(wall) + monitorArrow
+            emit monitorLine(Stamp::shown(wall) + monitorArrow
                              + QCoreApplication::translate("CampaignEngine", "Horloge du système décalée de %1%2 s")
                                    .arg(seconds > 0 ? QStringLiteral("+") : QString())
                                    .arg(seconds));
@@ -298,7 +298,7 @@ void CampaignEngine::runStartSequence()
     running = true;
     emit campaignStarted(t, campaignFile);
 
-    const QString startText = Stamp::display(t);
+    const QString startText = Stamp::shown(t);
     recorder.begin(campaignFile);
     // The Monitor's label is translated, the file's is not.
     emit monitorLine(QCoreApplication::translate("CampaignEngine", "Date et heure de départ") + monitorArrow + startText);

@@ -11,7 +11,6 @@ namespace {
 // one holds another, as it stands there.
 const char *const pageTexts[] = {
     QT_TRANSLATE_NOOP("LivePage", "lang=\"fr\""),
-    QT_TRANSLATE_NOOP("LivePage", "\"fr-FR\""),
     QT_TRANSLATE_NOOP("LivePage", "Enregistreur TPG 300"),
     QT_TRANSLATE_NOOP("LivePage", "Connexion au programme…"),
     QT_TRANSLATE_NOOP("LivePage", ">ALARME<"),

@@ -135,6 +135,17 @@ public:
         return out;
     }
 
+    // The start of the newest campaign, from its data file's first line.
+    QDateTime campaignStart() const
+    {
+        const QStringList files = QDir(dir.filePath("data")).entryList({"data_TPG300_2*.txt"}, QDir::Files, QDir::Name);
+        QFile f(files.isEmpty() ? QString() : dir.filePath("data/" + files.last()));
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QDateTime::fromString(QString::fromLocal8Bit(f.readLine()).trimmed().section(" : ", 1),
+                                     QStringLiteral("dd/MM/yyyy - HH:mm:ss"));
+    }
+
     // The line of the given moment, searched from the end.
     std::optional<DataLine> lineAt(const QString &momentText) const
     {

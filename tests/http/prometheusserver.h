@@ -20,6 +20,8 @@ struct PrometheusServer {
     QTemporaryDir store;
     QProcess process;
     quint16 port = 0;
+    // Blocks put here before start() are the server's history (promtool's output).
+    QString dataPath() const { return store.filePath("data"); }
 
     ~PrometheusServer() { stop(); }
 
@@ -38,7 +40,7 @@ struct PrometheusServer {
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(store.filePath("prometheus.log"));
         process.start(binary, {"--config.file=" + store.filePath("prometheus.yml"),
-                               "--storage.tsdb.path=" + store.filePath("data"),
+                               "--storage.tsdb.path=" + dataPath(),
                                QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)});
         if (!process.waitForStarted(5000))
             return fail(why, "prometheus did not start");

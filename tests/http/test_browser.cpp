@@ -37,6 +37,7 @@ class TestBrowser : public QObject
 private slots:
     void initTestCase();
     void pageShowsTheDataFile();
+    void alarmMarksTheWholeCard();
     void screenshot();
     void cleanupTestCase();
 
@@ -53,13 +54,19 @@ void TestBrowser::initTestCase()
     binary = QStandardPaths::findExecutable("chromium");
     if (binary.isEmpty())
         QFAIL("chromium is not installed (Debian package chromium)");
+    // A1 in alarm from its first reading on: any pressure is above 1E-12.
+    QVERIFY(QDir(served.dir.path()).mkpath("config"));
+    QVERIFY(TestFiles::write(served.dir.filePath("config/config_alarmes.ini"), "A1 seuil=1e-12\n"));
     QString why;
     QVERIFY2(served.start(&why), qPrintable(why));
 }
 
 QByteArray TestBrowser::chromium(const QStringList &what)
 {
-    return HeadlessChromium::run(binary, profile.path(), what, served.url("/")).output;
+    // The French page, whose moments are written as the data file writes them
+    // (test_pagelanguage: the English one).
+    return HeadlessChromium::run(binary, profile.path(), QStringList{"--accept-lang=fr-FR,fr"} + what, served.url("/"))
+        .output;
 }
 
 void TestBrowser::pageShowsTheDataFile()
@@ -85,6 +92,25 @@ void TestBrowser::pageShowsTheDataFile()
             firstMoment = moment;
         else
             QVERIFY(moment != firstMoment);
+    }
+}
+
+void TestBrowser::alarmMarksTheWholeCard()
+{
+    if (qEnvironmentVariableIsSet("TPG300_SERVED"))
+        QSKIP("another program is served: its alarms are not this test's");
+    const QString dom = QString::fromUtf8(chromium({"--dump-dom"}));
+    const auto classOf = [&](const QString &circuit) {
+        const auto m = QRegularExpression("<div class=\"([^\"]*)\" id=\"c-" + circuit + "\"").match(dom);
+        return m.hasMatch() ? m.captured(1).split(' ') : QStringList{"(absent)"};
+    };
+    // A1: its state stays "ok" (a valid value), the card says alarm.
+    QCOMPARE(stateOf(dom, "A1"), QString("ok"));
+    QVERIFY2(classOf("A1").contains("alarmed"), qPrintable(classOf("A1").join(' ')));
+    QVERIFY(QRegularExpression("<p class=\"alarm\" id=\"a-A1\">").match(dom).hasMatch()); // shown, not hidden
+    for (const QString c : {"A2", "B1", "B2"}) {
+        QVERIFY2(!classOf(c).contains("alarmed") && classOf(c).contains("circuit"), qPrintable(c + ": " + classOf(c).join(' ')));
+        QVERIFY(QRegularExpression("<p class=\"alarm\" id=\"a-" + c + "\" hidden").match(dom).hasMatch());
     }
 }
 

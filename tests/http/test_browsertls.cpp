@@ -89,7 +89,8 @@ void TestBrowserTls::initTestCase()
 QString TestBrowserTls::chromium(const QString &url)
 {
     const HeadlessChromium::Run r =
-        HeadlessChromium::run(binary, home.filePath("profile"), {"--dump-dom"}, url, home.path());
+        // The French page: its moments are written as the data file writes them.
+        HeadlessChromium::run(binary, home.filePath("profile"), {"--accept-lang=fr-FR,fr", "--dump-dom"}, url, home.path());
     chromiumRan = r.ranClean;
     return QString::fromUtf8(r.output);
 }

@@ -61,15 +61,16 @@ void TestPageLanguage::inTheReadersLanguage_data()
     QTest::addColumn<QString>("lang");      // <html lang=...>
     QTest::addColumn<QStringList>("texts"); // on the page once the script ran
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("momentForm"); // of the latest reading and of the campaign's start
 
     const QStringList french{"<h1>Enregistreur TPG 300</h1>", "Dernière mesure : ", "Lecture seule · version ",
                              "mesure valide", "sous la gamme", "Campagne en cours depuis le "};
     const QStringList english{"<h1>TPG 300 logger</h1>", "Latest measurement: ", "Read only · version ",
                               "valid measurement", "below the range", "Campaign running since "};
-    QTest::newRow("fr") << "fr-FR,fr" << "fr" << french << english;
-    QTest::newRow("de, then fr") << "de-DE,de,fr" << "fr" << french << english;
-    QTest::newRow("en") << "en-US,en" << "en" << english << french;
-    QTest::newRow("de, then en") << "de-DE,de,en" << "en" << english << french;
+    QTest::newRow("fr") << "fr-FR,fr" << "fr" << french << english << "dd/MM/yyyy HH:mm:ss";
+    QTest::newRow("de, then fr") << "de-DE,de,fr" << "fr" << french << english << "dd/MM/yyyy HH:mm:ss";
+    QTest::newRow("en") << "en-US,en" << "en" << english << french << "yyyy-MM-dd HH:mm:ss";
+    QTest::newRow("de, then en") << "de-DE,de,en" << "en" << english << french << "yyyy-MM-dd HH:mm:ss";
 }
 
 void TestPageLanguage::inTheReadersLanguage()
@@ -78,6 +79,7 @@ void TestPageLanguage::inTheReadersLanguage()
     QFETCH(QString, lang);
     QFETCH(QStringList, texts);
     QFETCH(QStringList, absent);
+    QFETCH(QString, momentForm);
 
     const QString dom = QString::fromUtf8(chromium(languages, {"--dump-dom"}));
     QVERIFY2(dom.contains("<html lang=\"" + lang + "\""), qPrintable(dom.left(200)));
@@ -85,10 +87,16 @@ void TestPageLanguage::inTheReadersLanguage()
         QVERIFY2(dom.contains(text), qPrintable(text + " missing from\n" + dom));
     for (const QString &text : absent)
         QVERIFY2(!dom.contains(text), qPrintable(text));
-    // The values are the data's, whatever the language.
-    const auto line = served.lineAt(textOf(dom, "moment"));
+    // The values are the data's, whatever the language; the moments too, each
+    // in the language's form (ISO 8601 in English, the file's own in French).
+    const QDateTime moment = QDateTime::fromString(textOf(dom, "moment"), momentForm);
+    QVERIFY2(moment.isValid(), qPrintable(textOf(dom, "moment") + " is not " + momentForm));
+    const auto line = served.lineAt(moment.toString("dd/MM/yyyy HH:mm:ss"));
     QVERIFY2(line, qPrintable("a moment the data file does not have: " + textOf(dom, "moment")));
     QCOMPARE(textOf(dom, "p-A1"), line->pressures.at(0));
+    const QString status = textOf(dom, "status");
+    const QDateTime start = QDateTime::fromString(status.section(QRegularExpression("(le|since) "), 1), momentForm);
+    QCOMPARE(start, served.campaignStart());
 
     if (lang == "en" && languages.startsWith("en")) {
         const QString path = QCoreApplication::applicationDirPath() + "/page-en.png";

@@ -72,6 +72,7 @@ using TestFiles::withoutTimes;
 
 struct Campaign {
     QStringList monitor;
+    QStringList fields; // start date, start time, current date and time
     QStringList dataFile;
     QStringList currentValues;
     QByteArray rs232Settings;
@@ -91,6 +92,7 @@ bool runCampaign(Campaign *result)
     f.clickStart();
     f.window->runMeasurementCycle();
     result->monitor = f.monitorLines();
+    result->fields = {f.window->lineEdit_1_5->text(), f.window->lineEdit_1_6->text(), f.window->lineEdit_1_7->text()};
     result->dataFile = TestFiles::lines(f.window->dataFileName);
     result->currentValues = TestFiles::lines("data/data_TPG300_current.txt");
     result->rs232Settings = TestFiles::bytes("config/config_rs232.ini");
@@ -112,6 +114,8 @@ private slots:
     void frenchUnchanged();
     void english();
     void campaignInEnglish();
+    void datesInEachLanguage_data();
+    void datesInEachLanguage();
 
 private:
     QStringList french; // the forms' texts with no translation at all
@@ -191,6 +195,43 @@ void TestWindowLanguage::campaignInEnglish()
     QCOMPARE(inEnglish.rs232Settings, QByteArray("TTY\n4"));
     QCOMPARE(inEnglish.delaySettings, inFrench.delaySettings);
     QCOMPARE(inEnglish.delaySettings, QByteArray("5"));
+}
+
+void TestWindowLanguage::datesInEachLanguage_data()
+{
+    // How the window and the Monitor write a moment; the files keep theirs.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("dateForm");    // the start date field
+    QTest::addColumn<QString>("momentForm");  // the current field, the Monitor's start line
+    QTest::newRow("French") << "LANG=fr_FR.UTF-8" << "dd/MM/yyyy" << "dd/MM/yyyy - HH:mm:ss";
+    QTest::newRow("C") << "LANG=C.UTF-8" << "dd/MM/yyyy" << "dd/MM/yyyy - HH:mm:ss";
+    QTest::newRow("English, ISO 8601") << "LANG=en_US.UTF-8" << "yyyy-MM-dd" << "yyyy-MM-dd HH:mm:ss";
+    QTest::newRow("British English") << "LC_MESSAGES=en_GB.UTF-8" << "yyyy-MM-dd" << "yyyy-MM-dd HH:mm:ss";
+}
+
+void TestWindowLanguage::datesInEachLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, dateForm);
+    QFETCH(QString, momentForm);
+    Campaign c;
+    {
+        const LocaleScope scope(locale);
+        QVERIFY(runCampaign(&c));
+    }
+    // Each text read back in its form is the moment the file holds.
+    const QDateTime start = QDateTime::fromString(c.dataFile.value(0).section(" : ", 1), "dd/MM/yyyy - HH:mm:ss");
+    QVERIFY2(start.isValid(), qPrintable(c.dataFile.value(0)));
+    QCOMPARE(QDate::fromString(c.fields.value(0), dateForm), start.date());
+    QCOMPARE(QTime::fromString(c.fields.value(1), "HH:mm:ss"), start.time());
+    const QString monitorStart = c.monitor.value(1).section(" ==> ", 1);
+    QCOMPARE(QDateTime::fromString(monitorStart, momentForm), start);
+
+    const QString lastLine = c.dataFile.last();
+    const QDateTime measured = QDateTime::fromString(lastLine.section('\t', 0, 0), "dd/MM/yyyy HH:mm:ss");
+    QVERIFY2(measured.isValid(), qPrintable(lastLine));
+    QCOMPARE(QDateTime::fromString(c.fields.value(2), momentForm), measured);
+    QCOMPARE(QDateTime::fromString(c.currentValues.value(0).section('\t', 2), "dd/MM/yyyy HH:mm:ss"), measured);
 }
 
 QTEST_MAIN(TestWindowLanguage)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The .deb of this build, made by cpack into a temporary directory: its file
 # list, the documentation folder (README, Debian change log, DEP-5 copyright,
-# the Prometheus examples), a manual page for every program that renders
+# the Prometheus examples in both languages), the Grafana dashboards, a manual page for every program that renders
 # cleanly and names every option of its --help, and lintian (when installed) with nothing to say but about
 # the placeholder contact address.
 # Usage: check_deb.sh BUILD_DIR VERSION PROGRAM...
@@ -17,9 +17,13 @@ make_deb "$build" deb
 dpkg -c "$deb" | awk '{print $6}' | sed 's:^\./::' >"$stage/files"
 doc=usr/share/doc/tpg300-logger
 expected=("$doc/README.md" "$doc/changelog.gz" "$doc/copyright")
-prometheus=(prometheus.yml tpg300-alerts.yml tpg300-alerts.test.yml)
+prometheus=(prometheus.yml tpg300-alerts.yml tpg300-alerts.test.yml en/tpg300-alerts.yml en/tpg300-alerts.test.yml)
 for f in "${prometheus[@]}"; do
     expected+=("$doc/examples/prometheus/$f")
+done
+grafana=(tpg300.json tpg300-en.json)
+for f in "${grafana[@]}"; do
+    expected+=("usr/share/tpg300-logger/grafana/$f")
 done
 for p in "${programs[@]}"; do
     expected+=("usr/bin/$p")
@@ -38,6 +42,10 @@ cmp -s "$tree/$doc/README.md" "$here/../../README.md" || fail "/$doc/README.md i
 for f in "${prometheus[@]}"; do
     cmp -s "$tree/$doc/examples/prometheus/$f" "$here/../../packaging/prometheus/$f" ||
         fail "/$doc/examples/prometheus/$f is not packaging/prometheus/$f"
+done
+for f in "${grafana[@]}"; do
+    cmp -s "$tree/usr/share/tpg300-logger/grafana/$f" "$here/../../packaging/grafana/$f" ||
+        fail "/usr/share/tpg300-logger/grafana/$f is not packaging/grafana/$f"
 done
 copyright=$tree/$doc/copyright
 [ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||

@@ -244,7 +244,36 @@ private slots:
         QCOMPARE(campaign->text(0), QStringLiteral("Campagne du 15/06/2009 14:03:27 (ligne 1)"));
         QCOMPARE(campaign->childCount(), 16);
         QCOMPARE(campaign->child(4)->text(1), QStringLiteral("mbar"));
-        QCOMPARE(campaign->child(14)->text(1).count('\n'), 3);
+        // A value that lists parts shows each whole on a row of its own.
+        QTreeWidgetItem *filters = campaign->child(14);
+        QCOMPARE(filters->text(0), QStringLiteral("Filter Time"));
+        QCOMPARE(filters->childCount(), 4);
+        QStringList parts;
+        for (int k = 0; k < filters->childCount(); ++k)
+            parts << filters->child(k)->text(0);
+        QCOMPARE(parts.join(" - "), filters->toolTip(0)); // the whole value, in order
+        QVERIFY(parts.last().startsWith("Measuring circuit B2 : "));
+        QTreeWidgetItem *setPoint = campaign->child(6);
+        QCOMPARE(setPoint->childCount(), 3);
+        QCOMPARE(setPoint->child(0)->text(0), QStringLiteral("lower threshold : 1.0E-05"));
+        // No text is cut: each fits the width the panel gives it.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < campaign->childCount(); ++i) {
+            QList<QTreeWidgetItem *> rows{campaign->child(i)};
+            for (int k = 0; k < campaign->child(i)->childCount(); ++k)
+                rows << campaign->child(i)->child(k);
+            for (QTreeWidgetItem *row : rows) {
+                tree->scrollToItem(row);
+                for (int column = 0; column < 2; ++column) {
+                    if (row->text(column).isEmpty() || (column == 1 && row->isFirstColumnSpanned()))
+                        continue;
+                    const QRect cell = tree->visualRect(tree->indexFromItem(row, column));
+                    const int width = row->isFirstColumnSpanned() ? tree->viewport()->width() - cell.left() : cell.width();
+                    const int needed = tree->fontMetrics().horizontalAdvance(row->text(column));
+                    QVERIFY2(needed < width, qPrintable(QString("%1 (%2 px) in %3 px").arg(row->text(column)).arg(needed).arg(width)));
+                }
+            }
+        }
 
         // A second campaign appended to the file shows up beside the first,
         // and the curve breaks where it starts.
@@ -302,7 +331,7 @@ private slots:
     }
 
     // The window fits a 1366x768 screen; at 1000x600 the panel folds away and
-    // the legend keeps its room inside the plot.
+    // the legend keeps its room beside the curves, never over them.
     void windowFitsSmallScreens()
     {
         const QString name = dir.filePath("fit.txt");
@@ -323,9 +352,12 @@ private slots:
         QVERIFY(!window.configurationShown());
         QTRY_VERIFY(window.chart()->width() > withPanel);
         window.chart()->refresh();
+        // The legend is whole on the chart and covers no reading.
         const QRect legend = window.chart()->legend->outerRect();
-        QVERIFY(window.chart()->axisRect()->rect().contains(legend));
-        QVERIFY(legend.width() < window.chart()->axisRect()->width() / 2);
+        QVERIFY(window.chart()->rect().contains(legend));
+        QVERIFY(!window.chart()->axisRect()->rect().intersects(legend));
+        for (int i = 0; i < window.chart()->legend->itemCount(); ++i)
+            QVERIFY(legend.contains(window.chart()->legend->item(i)->outerRect()));
     }
 
     void windowOnFileWithoutHeader()

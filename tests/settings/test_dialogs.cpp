@@ -2,12 +2,14 @@
 // The two settings dialogs: their forms, loading at creation, saving by their
 // button, Escape, and the delay handed to the pacing thread.
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPortInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "parametres.h"
+#include "portchoices.h"
 #include "rs232.h"
 
 namespace {
@@ -81,6 +84,10 @@ private slots:
     void rs232Save_data();
     void rs232Save();
     void rs232SettingsCarryToNextRun();
+    void rs232PortNameShownWhole_data();
+    void rs232PortNameShownWhole();
+    void rs232OffersThePortsPresent();
+    void portChoicesStableNamesFirst();
     void filesReadOnlyAtCreation();
 
     void parametresLoad_data();
@@ -105,6 +112,83 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     QString previousDir;
 };
+
+void TestDialogs::rs232PortNameShownWhole_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("short") << "/dev/ttyS0";
+    QTest::newRow("the demo's link") << "/home/labo/src/tpg300-logger/demo/ttyTPG300";
+    QTest::newRow("a by-id name") << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3X4Q-if00-port0";
+}
+
+void TestDialogs::rs232PortNameShownWhole()
+{
+    QFETCH(QString, port);
+    writeFile("config/config_rs232.ini", port.toUtf8() + "\n4");
+    RS232 dialog;
+    QVERIFY(showAndActivate(&dialog));
+    QCOMPARE(dialog.lineEdit->text(), port);
+    // The whole name fits the field (its frame and margins aside), on any
+    // screen where three quarters of the width hold it (the offscreen
+    // platform's is 800 pixels wide); beyond, the field takes those three
+    // quarters and shows the name's start.
+    const int text = dialog.lineEdit->fontMetrics().horizontalAdvance(port);
+    const QRect inside = dialog.lineEdit->contentsRect().marginsRemoved(dialog.lineEdit->textMargins());
+    const int screen = dialog.screen()->availableGeometry().width();
+    if (text + 40 < screen * 3 / 4)
+        QVERIFY2(inside.width() > text, qPrintable(QString("%1 px of text in %2 px").arg(text).arg(inside.width())));
+    else
+        QVERIFY2(dialog.lineEdit->width() >= screen * 3 / 4 && dialog.lineEdit->cursorPosition() == 0,
+                 qPrintable(QString("%1 px of text in %2 px").arg(text).arg(dialog.lineEdit->width())));
+    QVERIFY(dialog.width() >= 480);
+    // ... in the form's own places: the field still beside its label, above the rate.
+    QCOMPARE(dialog.vboxLayout1->itemAt(0)->widget(), dialog.lineEdit);
+    QCOMPARE(dialog.vboxLayout1->itemAt(1)->widget(), dialog.comboBox);
+    QVERIFY(dialog.lineEdit->geometry().left() >= dialog.label_2->geometry().right());
+    QVERIFY(dialog.comboBox->geometry().top() > dialog.lineEdit->geometry().bottom());
+    // Saved as shown.
+    QTest::mouseClick(dialog.pushButton_rs232, Qt::LeftButton);
+    QCOMPARE(readFile("config/config_rs232.ini"), port.toUtf8() + "\n4");
+}
+
+void TestDialogs::rs232OffersThePortsPresent()
+{
+    // The ports of this machine, whatever they are, behind the field; typing
+    // part of a name offers those that contain it, and any text is still taken.
+    RS232 dialog;
+    auto *choices = dialog.lineEdit->findChild<PortChoices *>();
+    QVERIFY(choices);
+    QCOMPARE(dialog.lineEdit->completer(), choices->completer());
+    QStringList devices;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        devices << port.systemLocation();
+    devices.sort();
+    QCOMPARE(choices->choices(), PortChoices::names(devices, "/dev/serial/by-id"));
+    QCompleter *completer = choices->completer();
+    QCOMPARE(completer->filterMode(), Qt::MatchContains);
+    completer->setCompletionPrefix("/");
+    QCOMPARE(completer->completionCount(), choices->choices().size());
+    QVERIFY(showAndActivate(&dialog));
+    dialog.lineEdit->clear();
+    QTest::keyClicks(dialog.lineEdit, "/tmp/ttyNotAPort");
+    QCOMPARE(dialog.lineEdit->text(), QString("/tmp/ttyNotAPort"));
+}
+
+void TestDialogs::portChoicesStableNamesFirst()
+{
+    // A by-id folder as udev makes it: relative links to the devices.
+    QTemporaryDir byId;
+    QVERIFY(byId.isValid());
+    QVERIFY(QFile::link("../../ttyUSB1", byId.filePath("usb-Prolific_PL2303-if00-port0")));
+    QVERIFY(QFile::link("../../ttyUSB0", byId.filePath("usb-FTDI_FT232R_A10K3X4Q-if00-port0")));
+    QVERIFY(QFile(byId.filePath("README")).open(QIODevice::WriteOnly)); // not a link: left out
+    const QStringList devices{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    QCOMPARE(PortChoices::names(devices, byId.path()),
+             (QStringList{byId.filePath("usb-FTDI_FT232R_A10K3X4Q-if00-port0"),
+                          byId.filePath("usb-Prolific_PL2303-if00-port0"), "/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    // No by-id folder (no USB adapter ever plugged in): the devices alone.
+    QCOMPARE(PortChoices::names(devices, byId.filePath("absent")), devices);
+}
 
 void TestDialogs::init()
 {

@@ -70,6 +70,8 @@ private slots:
     void faultShapes();
     void repeatedEnquiryNewReading();
     void pumpDownFromFirstCommand();
+    void leakRisesAndFalls_data();
+    void leakRisesAndFalls();
     void interfaceReset();
     void endlessLine();
     void switchedOff();
@@ -239,6 +241,36 @@ void TestControllerModel::pumpDownFromFirstCommand()
     QVERIFY(readGauge(model, "PA1", later + second) > 5e2);
     QVERIFY(readGauge(model, "PA2", later + 2 * second) > 5e2);
     QVERIFY(readGauge(model, "PA1", later + 300 * second) < 1e-5);
+}
+
+void TestControllerModel::leakRisesAndFalls_data()
+{
+    // A 60-second pump-down, then a leak 100 s after its start, open 60 s.
+    QTest::addColumn<int>("at"); // seconds after the first command
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("base pressure before the leak") << 95 << 5e-8 << 2e-7;
+    QTest::newRow("rising, a tenth of the way") << 106 << 0.7e-4 << 1.3e-4;
+    QTest::newRow("rising, half way") << 130 << 4e-4 << 6e-4;
+    QTest::newRow("closed, at its peak") << 160 << 0.9e-3 << 1.1e-3;
+    QTest::newRow("pumped out a little") << 165 << 3.3e-4 << 5.2e-4;
+    QTest::newRow("below 1E-05 half a minute on") << 190 << 1e-7 << 1e-5;
+    QTest::newRow("back to the base pressure") << 230 << 5e-8 << 2e-7;
+}
+
+void TestControllerModel::leakRisesAndFalls()
+{
+    QFETCH(int, at);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    ControllerModel model(60, 1);
+    model.setLeak({100, 60, 1e-3});
+    const qint64 first = 50 * second; // the leak counts from the first command, as the pump-down
+    QVERIFY(readGauge(model, "PA1", first) > 5e2);
+    for (const QByteArray gauge : {"PA1", "PA2"}) {
+        const double p = readGauge(model, gauge, first + at * second);
+        QVERIFY2(p >= low && p <= high, qPrintable(QString("%1 at %2 s: %3").arg(gauge.constData()).arg(at).arg(p)));
+    }
 }
 
 void TestControllerModel::interfaceReset()

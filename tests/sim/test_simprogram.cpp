@@ -68,7 +68,7 @@ void TestSimProgram::help_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("whole"); // the whole output, when a pattern is given
     const QStringList options{"--baud", "--latency", "--link", "--transcript", "--set", "--fault", "--pump-down",
-                              "--seed", "late-ack", "stray-line-after-data", "noise-before-data", "@N"};
+                              "--seed", "--leak", "late-ack", "stray-line-after-data", "noise-before-data", "@N"};
     const QString version = QStringLiteral("^tpg300-sim \\d+\\.\\d+\\.\\d+\n$");
     QTest::newRow("--help") << "--help" << options << QString();
     QTest::newRow("-h") << "-h" << options << QString();
@@ -176,6 +176,11 @@ void TestSimProgram::refusesBadArguments_data()
     QTest::newRow("baud not a number") << QStringList{"--baud", "fast"} << "--baud";
     QTest::newRow("set without value") << QStringList{"--set", "PNR"} << "MNE=VALUE";
     QTest::newRow("stray argument") << QStringList{"/dev/ttyS0"} << "/dev/ttyS0";
+    QTest::newRow("leak without its duration") << QStringList{"--leak", "180"} << "START/SECONDS";
+    QTest::newRow("leak not a number") << QStringList{"--leak", "soon/60"} << "START/SECONDS";
+    QTest::newRow("leak before the start") << QStringList{"--leak", "-5/60"} << "START/SECONDS";
+    QTest::newRow("leak above atmosphere") << QStringList{"--leak", "180/60/2e3"} << "up to 1000";
+    QTest::newRow("leak of nothing") << QStringList{"--leak", "180/60/0"} << "up to 1000";
 }
 
 void TestSimProgram::refusesBadArguments()

@@ -5,7 +5,11 @@
 # README's own commands: enable, the simulated controller as a device the
 # service may open, settings and reload, the journal, a hung logger restarted
 # by the watchdog, a killed one restarted, a clean stop, a controller that
-# comes on after the service started, the metrics over HTTP.
+# comes on after the service started, the metrics over HTTP. Then the
+# README's other recipes as written (the functions readme_* below): the
+# logger run by hand by a user and as the service's user, the alarm example
+# firing on a simulator whose chamber leaks, with its mailing script, and the
+# backfill of the campaign files into Debian's Prometheus.
 #
 # The root is made once with mmdebstrap from the archive apt uses here and
 # kept in $TPG300_SYSTEM_CACHE (default /var/cache/tpg300-system-test), one
@@ -47,6 +51,145 @@ admin() {
     echo "\$ ${command//NAME/$name}"
     in_ct sh -c "cd /root/tpg300-logger && ${command//NAME/$name}"
 }
+
+# ---------------------------------------------------------------------------
+# The README's recipes beyond the service section, each as written there.
+
+# readme_block FIRST LAST: the README's indented block from the line FIRST
+# to the line LAST (both given without their four blanks), unindented.
+readme_block() {
+    local block
+    # Through the environment: awk -v would read the backslashes of "\n".
+    block=$(first="    $1" last="    $2" awk '$0 == ENVIRON["first"] { on = 1 } on { print substr($0, 5) } on && $0 == ENVIRON["last"] { exit }' <<<"$readme")
+    [ -n "$block" ] && [ "$(tail -n 1 <<<"$block")" = "$2" ] || fail "the README has no block from \"$1\" to \"$2\""
+    printf '%s\n' "$block"
+}
+
+# as_labo COMMAND: a README command run by the user labo in a login shell,
+# with an ordinary user's PATH (no /usr/sbin).
+as_labo() {
+    local command=$1
+    grep -qF -- "$command" <<<"$readme" || fail "the README does not show: $command"
+    echo "labo\$ $command"
+    in_ct runuser -l labo -c "$command"
+}
+
+# The logger by hand (README, "Running as a service"): an ordinary user in
+# the group dialout, the full path; with the README's alarm example and its
+# mailing script, on a simulator whose chamber leaks (README, "The simulated
+# controller"). Started here, checked by readme_alarm_check once the leak
+# has come and gone, while the service's steps run.
+readme_by_hand_start() {
+    step "README: the logger by hand, as a user, with the alarm example"
+    in_ct adduser --quiet --disabled-password --gecos '' labo
+    in_ct adduser --quiet labo dialout
+    in_ct id -nG labo | grep -qw dialout || fail "labo is not in the group dialout"
+    in_ct runuser -l labo -c 'command -v tpg300-logd' >/dev/null &&
+        fail "tpg300-logd is in an ordinary user's PATH: the README's full path is not needed"
+    # The mail the script sends, written down instead of sent (no mail system here).
+    printf '%s\n' '#!/bin/sh' '{ printf "mail %s\n" "$*"; cat; } >>/tmp/mail.log' >"$work/mail"
+    in_ct sh -c 'cat >/usr/local/bin/mail; chmod 755 /usr/local/bin/mail' <"$work/mail"
+    # The script, as the README gives it, where its rules name it.
+    readme_block '#!/bin/sh' 'printf '"'"'Circuit %s : %s (%s) le %s\n'"'"' "$1" "$2" "$3" "$4" | mail -s "TPG 300 $1 $2" labo@example.org' \
+        >"$work/alarme-tpg300.sh"
+    readme_block '# Alarmes de pression' 'commande=/home/labo/bin/alarme-tpg300.sh' >"$work/config_alarmes.ini"
+    in_ct runuser -l labo -c 'mkdir -p ~/bin'
+    in_ct runuser -l labo -c 'cat >~/bin/alarme-tpg300.sh; chmod 755 ~/bin/alarme-tpg300.sh' <"$work/alarme-tpg300.sh"
+    as_labo 'mkdir -p ~/tpg300/config ~/tpg300/data'
+    in_ct runuser -l labo -c 'cat >~/tpg300/config/config_alarmes.ini' <"$work/config_alarmes.ini"
+    in_ct runuser -l labo -c "printf '/tmp/ttyTPG300\n4' >~/tpg300/config/config_rs232.ini; printf '5' >~/tpg300/config/config_parametres.ini"
+    local sim='tpg300-sim --link /tmp/ttyTPG300 --pump-down 60 --leak 90/60'
+    grep -qF -- "    $sim" <<<"$readme" || fail "the README does not show: $sim"
+    echo "labo\$ $sim &"
+    in_ct runuser -l labo -c "setsid $sim >/tmp/sim-labo.log 2>&1 </dev/null &"
+    labo_sim_up() { in_ct test -c /tmp/ttyTPG300; }
+    wait_until 20 "the user's simulator on /tmp/ttyTPG300" labo_sim_up
+    local logd='/usr/sbin/tpg300-logd --dir ~/tpg300'
+    grep -qF -- "    $logd " <<<"$readme" || fail "the README does not show: $logd"
+    echo "labo\$ $logd"
+    in_ct runuser -l labo -c "setsid $logd >~/logd.log 2>&1 </dev/null &"
+    labo_logs() { in_ct runuser -l labo -c 'ls ~/tpg300/data/data_TPG300_2*.txt' >/dev/null 2>&1; }
+    wait_until 30 "a data file in ~labo/tpg300/data" labo_logs
+    echo "  logging into $(in_ct runuser -l labo -c 'ls ~/tpg300/data/data_TPG300_2*.txt')"
+}
+
+# The alarm example fired and ended on the Monitor as the README shows it,
+# and the script mailed both.
+readme_alarm_check() {
+    step "README: the alarm example, fired by the leak"
+    local monitor='==> Alarme A1 : [0-9]\.[0-9]{4}E[-+][0-9]{2} > 1\.0000E-04$'
+    # Not "end": wait_until has a local of that name.
+    local cleared='==> Fin d'"'"'alarme A1 : [0-9]\.[0-9]{4}E[-+][0-9]{2}$'
+    fired() { in_ct sh -c 'cat /home/labo/logd.log' | grep -qE "$monitor"; }
+    ended() { in_ct sh -c 'cat /home/labo/logd.log' | grep -qE "$cleared"; }
+    wait_until 240 "\"Alarme A1 : ... > 1.0000E-04\" on the Monitor of the logger run by hand" fired
+    wait_until 120 "\"Fin d'alarme A1 : ...\" on the Monitor of the logger run by hand" ended
+    in_ct sh -c 'cat /home/labo/logd.log' | grep -E "Alarme A1|Fin d'alarme A1" | sed 's/^/  /'
+    mailed() { in_ct grep -q '^Circuit A1 : fin_alarme' /tmp/mail.log 2>/dev/null; }
+    wait_until 30 "the script's mail of the alarm's end" mailed
+    in_ct grep -qx 'mail -s TPG 300 A1 alarme labo@example.org' /tmp/mail.log || fail "no mail \"TPG 300 A1 alarme\": $(in_ct cat /tmp/mail.log)"
+    in_ct grep -qE '^Circuit A1 : alarme \([0-9]\.[0-9]{4}E[-+][0-9]{2}\) le [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}$' /tmp/mail.log ||
+        fail "the mail does not tell the alarm as the script writes it: $(in_ct cat /tmp/mail.log)"
+    sed 's/^/  /' < <(in_ct cat /tmp/mail.log)
+    in_ct runuser -l labo -c 'pkill -TERM -u labo -x tpg300-logd; pkill -TERM -u labo -x tpg300-sim' || true
+}
+
+# The service's folder by hand, as the service's user, the service stopped.
+readme_service_user_by_hand() {
+    step "README: the service's folder by hand, as its user"
+    admin 'sudo systemctl stop tpg300-logd@NAME'
+    local command='sudo -u tpg300 /usr/sbin/tpg300-logd --dir /var/lib/tpg300/NAME'
+    grep -qF -- "    $command" <<<"$readme" || fail "the README does not show: $command"
+    local lines
+    lines=$(data_lines)
+    echo "\$ ${command//NAME/$name}"
+    in_ct sh -c "setsid ${command//NAME/$name} >/tmp/logd-by-hand.log 2>&1 </dev/null &"
+    wait_until $((3 * delay + 20)) "data lines from the logger run as tpg300" grows_from "$lines"
+    in_ct pkill -TERM -u tpg300 -x tpg300-logd
+    by_hand_gone() { ! in_ct pgrep -u tpg300 -x tpg300-logd >/dev/null; }
+    wait_until 10 "the logger run by hand ends on SIGTERM" by_hand_gone
+    local owner
+    owner=$(in_ct sh -c "stat -c %U \$(ls /var/lib/tpg300/$name/data/data_TPG300_2*.txt | tail -n1)")
+    [ "$owner" = tpg300 ] || fail "the file written by hand belongs to $owner, not tpg300"
+    echo "  $(( $(data_lines) - lines )) data lines, files of tpg300"
+}
+
+# The backfill (README, "The lab's history in Prometheus"): the service's
+# campaign files into Debian's Prometheus, found there within a minute.
+readme_backfill() {
+    step "README: the backfill into Debian's Prometheus"
+    # The retention the README asks for, then the restart it gives.
+    grep -qF 'ARGS="--storage.tsdb.retention.time=10y"' <<<"$readme" || fail "the README gives no retention setting"
+    in_ct sh -c 'sed -i "s|^ARGS=.*|ARGS=\"--storage.tsdb.retention.time=10y\"|" /etc/default/prometheus'
+    admin 'sudo systemctl restart prometheus'
+    prometheus_up() { in_ct curl -fsS --max-time 5 http://127.0.0.1:9090/-/ready >/dev/null 2>&1; }
+    wait_until 60 "Debian's Prometheus ready" prometheus_up
+    local command
+    while IFS= read -r command; do
+        admin "${command%%  *#*}" | tail -n 3 | sed 's/^/  /'
+    done < <(readme_block 'tpg300-plot --openmetrics historique.om --controller gauge-hall-a /var/lib/tpg300/NAME/data/' \
+                          'sudo mv blocs/* /var/lib/prometheus/metrics2/     # Debian'"'"'s data folder; taken up within a minute')
+    # Every reading of A1 with a value, in the files and in Prometheus.
+    local want got= query
+    want=$(in_ct sh -c "cat /var/lib/tpg300/$name/data/data_TPG300_2*.txt" |
+        grep -cP '^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\t\d+\t\d\.\d+E[-+]\d+\t')
+    query='count_over_time(tpg300_pressure{controller="gauge-hall-a",circuit="A1"}[1d])'
+    imported() {
+        got=$(in_ct curl -fsS --max-time 5 -G http://127.0.0.1:9090/api/v1/query --data-urlencode "query=$query" |
+            sed -nE 's/.*"value":\[[0-9.]+,"([0-9]+)"\].*/\1/p')
+        [ "$got" = "$want" ]
+    }
+    [ "$want" -gt 0 ] || fail "no reading of A1 with a value in the service's files"
+    if ! (wait_until 90 "the $want readings of A1 in Prometheus" imported); then
+        echo "---- ls /var/lib/prometheus/metrics2; journalctl -u prometheus"
+        in_ct ls -l /var/lib/prometheus/metrics2
+        in_ct journalctl --no-pager -u prometheus | tail -n 30
+        fail "Prometheus has ${got:-no} readings of A1 from the blocks, the files $want"
+    fi
+    imported || fail "Prometheus lost the readings of A1 it had"
+    echo "  $query = $got, the files' $want readings of A1"
+}
+# ---------------------------------------------------------------------------
 
 dump() {
     [ -n "$leader" ] && [ -e "/proc/$leader" ] || return 0
@@ -139,7 +282,8 @@ sources() {
 mapfile -t mirrors < <(sources | sort -u)
 [ "${#mirrors[@]}" -gt 0 ] || fail "no Debian 12 (bookworm) entry in /etc/apt/sources.list{,.d}"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/\|.*//; s/\(.*\)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
-packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl "$depends" | sort -u | paste -sd, -)
+# prometheus: the backfill recipe imports the service's files into Debian's own.
+packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl prometheus "$depends" | sort -u | paste -sd, -)
 aptopts=()
 for kind in http https; do
     proxy=$(apt-config dump "Acquire::$kind::Proxy" | sed -nE "s/^Acquire::$kind::Proxy \"(.*)\";$/\1/p")
@@ -218,6 +362,8 @@ tail -n 3 "$work/apt.log"
 in_ct getent passwd tpg300 >/dev/null || fail "the package did not create the user tpg300"
 in_ct id -nG tpg300 | grep -qw dialout || fail "the user tpg300 is not in the group dialout"
 
+readme_by_hand_start
+
 # Data lines: the measurement lines of every campaign file so far.
 data_lines() {
     in_ct sh -c "cat /var/lib/tpg300/$name/data/data_TPG300_2*.txt 2>/dev/null" |
@@ -292,6 +438,9 @@ in_ct tail -c 1 "$last" | od -An -c | grep -q '\\n' || fail "$last does not end 
 in_ct tail -n 1 "$last" | grep -qP '^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\t\d+(\t[^\t]+){4}$' ||
     fail "the last line of $last is not a whole data line: $(in_ct tail -n 1 "$last")"
 
+readme_service_user_by_hand
+readme_backfill
+
 # --- The controller off when the service starts, then on: logging begins
 # within two delays (a few seconds more for a loaded machine).
 step "controller absent at start, then present"
@@ -340,6 +489,8 @@ if ! (wait_until $((2 * delay + 20)) "a pressure on http://127.0.0.1:19300/metri
 else
     admin 'curl -s http://127.0.0.1:19300/metrics' | grep '^tpg300_pressure'
 fi
+
+readme_alarm_check
 
 # --- Disabled, then the package removed: the data stay.
 step "disable, remove the package"

@@ -6,7 +6,8 @@
 // loaded from elsewhere.
 
 const CIRCUITS = ["A1", "A2", "B1", "B2"];
-const COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd"];
+// One colour per circuit, the same as in the plot program and the dashboard.
+const COLOURS = ["#1f5fbf", "#e07b00", "#2a9d3a", "#c81e3c"];
 const STATES = {
   ok: "mesure valide",
   underrange: "sous la gamme",
@@ -26,6 +27,17 @@ let historyKey = null;   // campaign start + unit the points belong to
 let lastMomentText = null;
 
 function $(id) { return document.getElementById(id); }
+
+// A moment of the logger ("2027-01-04T14:03:27+01:00", its own local time)
+// as the page's language writes it: day first in French, ISO 8601 otherwise
+// (04/01/2027 reads as the 1st of April in the United States).
+function momentText(iso) {
+  if (!iso) return "—";
+  const date = iso.slice(0, 10), time = iso.slice(11, 19);
+  if (document.documentElement.lang !== "fr") return date + " " + time;
+  const [y, m, d] = date.split("-");
+  return d + "/" + m + "/" + y + " " + time;
+}
 
 function setText(id, text) {
   const el = $(id);
@@ -58,10 +70,12 @@ function showCurrent(c) {
     setText("s-" + name, circuit.state === null ? "" : STATES[circuit.state] || circuit.state);
     box.querySelector(".unit").textContent = circuit.state === "ok" ? unit : "";
     box.dataset.state = circuit.state || "";
-    box.className = "circuit " + (circuit.state === "ok" ? "ok" : circuit.state === "no_answer" ? "none" : "bad");
+    // An alarm marks the whole card, its bar included: never a "valid" green beside it.
+    box.className = "circuit " + (circuit.state === "ok" ? "ok" : circuit.state === "no_answer" ? "none" : "bad")
+      + (circuit.alarm ? " alarmed" : "");
     $("a-" + name).hidden = !circuit.alarm;
   }
-  setText("moment", c.momentText || "—");
+  setText("moment", c.moment ? momentText(c.moment) : "—");
   setText("elapsed", c.elapsedSeconds === null ? "—" : String(c.elapsedSeconds));
   setText("cycles", String(c.cycles));
   setText("delay", String(c.delaySeconds));
@@ -70,7 +84,7 @@ function showCurrent(c) {
   setText("chart-unit", unit);
   setText("version", c.version);
   setText("status", c.running
-    ? "Campagne en cours depuis le " + new Date(c.campaignStart).toLocaleString("fr-FR")
+    ? "Campagne en cours depuis le " + momentText(c.campaignStart)
     : "Aucune campagne en cours");
   showAge();
 }
