@@ -31,7 +31,8 @@ public:
     void unlock();
     bool isLocked() const;
 
-    static QString lockFileName(); // the Windows lock file's name
+    // The lock file this lock leaves in the directory; empty where it leaves none.
+    static QString lockFileName();
 
 private:
     qintptr handle = -1; // a descriptor on Linux, a HANDLE on Windows

@@ -16,7 +16,7 @@ DirectoryLock::~DirectoryLock()
 
 QString DirectoryLock::lockFileName()
 {
-    return QStringLiteral("tpg300-logger.lock");
+    return QString(); // the directory itself is locked
 }
 
 bool DirectoryLock::isLocked() const

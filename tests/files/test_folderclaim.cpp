@@ -74,8 +74,11 @@ void TestFolderClaim::secondClaimInProcessKeepsIt()
     QCOMPARE(claim.claim(), FolderClaim::Result::Claimed);
     QVERIFY(claim.isClaimed());
     QCOMPARE(claimResultElsewhere(data), QByteArray("HeldByOther"));
-    // Claiming creates nothing in the directory.
-    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // Claiming creates nothing in the directory but the lock file, where the
+    // system locks a file rather than the directory.
+    const QString lockFile = DirectoryLock::lockFileName();
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             lockFile.isEmpty() ? QStringList() : QStringList{lockFile});
 }
 
 void TestFolderClaim::heldByOtherUntilKilled()
