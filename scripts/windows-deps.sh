@@ -3,7 +3,9 @@
 # The libraries of the Windows build, cross-built for x86_64-w64-mingw32 from
 # Debian 12's own source packages (apt-get source, Debian's patches applied):
 # Qt 6.4 (Core, Gui, Widgets, Network, PrintSupport, Concurrent, Test,
-# SerialPort, HttpServer), OpenSSL, yaml-cpp, libxcrypt and QCustomPlot.
+# SerialPort, HttpServer), OpenSSL, yaml-cpp and libxcrypt. (QCustomPlot is
+# not among them: the plot program also needs Qt Svg, whose Debian source
+# cannot be had from the archive, so the Windows build leaves the plot out.)
 #
 # The result is kept in $TPG300_WINDOWS_CACHE (default /var/cache/tpg300-windows),
 # in a folder named after a hash of its inputs (this script, the toolchain
@@ -23,7 +25,7 @@ log() { echo "== $(date -u +%H:%M:%S) $*" >&2; }
 
 # The source packages, in build order (OpenSSL before Qt: Qt Network's TLS
 # backend is built against it, as Debian's is).
-packages=(openssl qt6-base qt6-serialport qt6-httpserver yaml-cpp libxcrypt qcustomplot)
+packages=(openssl qt6-base qt6-serialport qt6-httpserver yaml-cpp libxcrypt)
 
 # The newest version apt offers of a source package (what apt-get source takes).
 source_version() {
@@ -162,21 +164,12 @@ build_libxcrypt() {
     local src; src=$(unpack libxcrypt)
     log "libxcrypt"
     # Its warnings are errors by default (mingw's headers give some); PE
-    # files have no symbol versions.
+    # files have no symbol versions; libtool makes a DLL only when told
+    # that it has no undefined symbols.
     (cd "$src" && autoreconf -fi >&3 2>&1 &&
         ./configure --host=$host --prefix="$prefix" --disable-werror --disable-symvers --disable-static \
             --enable-shared --enable-hashes=strong,glibc --enable-obsolete-api=no >&3 2>&1 &&
-        make -j"$jobs" >&3 2>&1 && make install >&3 2>&1)
-}
-
-build_qcustomplot() {
-    local src; src=$(unpack qcustomplot)
-    log "QCustomPlot"
-    # Debian's own CMake build of it, for Qt 6.
-    cmake -S "$src" -B "$work/qcustomplot-build" "${cmake_cross[@]}" -DBUILD_SHARED_LIBS=ON \
-        -DUSE_QT_VERSION=6 -DCMAKE_INSTALL_LIBDIR=lib >&3 2>&1
-    cmake --build "$work/qcustomplot-build" -j"$jobs" >&3 2>&1
-    cmake --install "$work/qcustomplot-build" --strip >&3 2>&1
+        make -j"$jobs" LDFLAGS=-no-undefined >&3 2>&1 && make install LDFLAGS=-no-undefined >&3 2>&1)
 }
 
 step() {
@@ -199,7 +192,6 @@ step qtserialport build_qtmodule qt6-serialport
 step qthttpserver build_qtmodule qt6-httpserver -DCMAKE_DISABLE_FIND_PACKAGE_Qt6WebSockets=ON
 step yamlcpp build_yamlcpp
 step libxcrypt build_libxcrypt
-step qcustomplot build_qcustomplot
 
 rm -rf "$work"
 printf '%s\n' "${versions[@]}" >"$prefix/.versions"

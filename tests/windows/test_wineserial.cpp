@@ -54,8 +54,8 @@ void TestWineSerial::transaction_data()
     QTest::addColumn<QByteArray>("mnemonic");
     QTest::addColumn<QString>("reply");
     // A pressure: status, comma, the value in the controller's exponent form.
-    QTest::newRow("pressure A1") << QByteArray("PR1") << QStringLiteral("^[0-6],[-+ ]?\\d\\.\\d{4}E[-+]\\d{2}\r\n$");
-    QTest::newRow("pressure B2") << QByteArray("PR4") << QStringLiteral("^[0-6],[-+ ]?\\d\\.\\d{4}E[-+]\\d{2}\r\n$");
+    QTest::newRow("pressure A1") << QByteArray("PA1") << QStringLiteral("^[0-6],[-+ ]?\\d\\.\\d{4}E[-+]\\d{2}\r\n$");
+    QTest::newRow("pressure B2") << QByteArray("PB2") << QStringLiteral("^[0-6],[-+ ]?\\d\\.\\d{4}E[-+]\\d{2}\r\n$");
     QTest::newRow("unit") << QByteArray("UNI") << QStringLiteral("^[1-3]\r\n$");
 }
 
@@ -80,7 +80,7 @@ void TestWineSerial::reopens()
     for (int round = 0; round < 3; ++round) {
         QSerialPort port;
         QVERIFY2(open(port), qPrintable(port.errorString()));
-        port.write("PR2\r\n");
+        port.write("PA2\r\n");
         QCOMPARE(readLine(port, 5000), QByteArray("\x06\r\n"));
         port.close();
     }
