@@ -108,8 +108,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    const auto runLogger = [&] {
+    // The Monitor lines go to `output` (standard output unless given).
+    const auto runLogger = [&](FILE *output) {
         LogService service;
+        if (output)
+            service.setOutput(output);
         service.setHttpAddress(parser.value(httpOption));
         service.setWebConfigPath(webConfig);
         ControlRequests requests;
@@ -124,5 +127,5 @@ int main(int argc, char *argv[])
     };
     if (ServiceHost::available() && serviceCommands.runsAsService(parser))
         return serviceCommands.runService(parser, runLogger, printError);
-    return runLogger();
+    return runLogger(nullptr);
 }

@@ -88,7 +88,7 @@ bool ServiceCommands::runsAsService(const QCommandLineParser &parser) const
     return parser.isSet(service);
 }
 
-int ServiceCommands::runService(const QCommandLineParser &parser, const std::function<int()> &logger,
+int ServiceCommands::runService(const QCommandLineParser &parser, const std::function<int(FILE *)> &logger,
                                 const PrintError &printError) const
 {
     const QString name = instance(parser);
@@ -97,15 +97,10 @@ int ServiceCommands::runService(const QCommandLineParser &parser, const std::fun
         return 2;
     }
     QString systemText;
-    const int code = ServiceHost::run(name, [&logger] {
-        // A service has no console: its Monitor lines and its errors go to a
-        // file of its folder (text mode, so with the system's line ends),
-        // which any editor opens as it is.
-        if (!std::freopen("tpg300-logd.log", "a", stdout) || !std::freopen("tpg300-logd.log", "a", stderr))
-            return 1;
-        std::setvbuf(stderr, nullptr, _IONBF, 0);
-        return logger();
-    }, &systemText);
+    // A service has no console: its Monitor lines and its errors go to a file
+    // of its folder (text mode, so with the system's line ends), which any
+    // editor opens as it is.
+    const int code = ServiceHost::run(name, QStringLiteral("tpg300-logd.log"), logger, &systemText);
     if (code < 0) {
         printError(QCoreApplication::translate("ServiceCommands", "pas lancé par le gestionnaire de services : %1").arg(systemText));
         return 1;

@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QList>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -24,9 +25,10 @@ public:
     // program's exit code; nothing when none of them was given.
     std::optional<int> runCommand(const QCommandLineParser &parser, const PrintError &printError) const;
 
-    // Started by the service manager (--service): `logger` runs as the service.
+    // Started by the service manager (--service): `logger` runs as the
+    // service, its Monitor lines into the stream it is given.
     bool runsAsService(const QCommandLineParser &parser) const;
-    int runService(const QCommandLineParser &parser, const std::function<int()> &logger,
+    int runService(const QCommandLineParser &parser, const std::function<int(FILE *)> &logger,
                    const PrintError &printError) const;
 
 private:

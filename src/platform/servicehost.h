@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <functional>
 
 // The logger as a service of Windows' Service Control Manager: installed and
@@ -39,10 +40,13 @@ Outcome remove(const QString &instance);
 Outcome reload(const QString &instance);
 
 // Runs `body` (the program's event loop) as the service, on this thread,
-// while the manager's requests arrive as ControlRequests. Returns the body's
-// exit code, or -1 with `systemText` when the process was not started by the
-// service manager.
-int run(const QString &instance, const std::function<int()> &body, QString *systemText);
+// while the manager's requests arrive as ControlRequests. The body writes its
+// lines to the stream it is given: `logFile`, appended to in text mode, which
+// also takes what goes to standard output and error. Returns the body's exit
+// code, or -1 with `systemText` when the process was not started by the
+// service manager or the log cannot be opened.
+int run(const QString &instance, const QString &logFile, const std::function<int(FILE *)> &body,
+        QString *systemText);
 
 } // namespace ServiceHost
 

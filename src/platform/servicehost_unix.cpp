@@ -34,7 +34,7 @@ Outcome reload(const QString &)
     return {};
 }
 
-int run(const QString &, const std::function<int()> &, QString *)
+int run(const QString &, const QString &, const std::function<int(FILE *)> &, QString *)
 {
     return -1;
 }

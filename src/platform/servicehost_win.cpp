@@ -7,6 +7,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <io.h>
 #include <thread>
 
 #include "controlrequests.h"
@@ -212,8 +216,17 @@ Outcome reload(const QString &instance)
     return {true, {}};
 }
 
-int run(const QString &instance, const std::function<int()> &body, QString *text)
+int run(const QString &instance, const QString &logFile, const std::function<int(FILE *)> &body, QString *text)
 {
+    // A process without a console has no valid standard streams, and the C
+    // library will not reopen them: the log is a stream of its own, handed
+    // to the body, and takes descriptors 1 and 2 for what writes to those.
+    FILE *log = ::_wfopen(reinterpret_cast<const wchar_t *>(logFile.utf16()), L"a");
+    if (!log) {
+        if (text)
+            *text = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" : ") + logFile;
+        return -1;
+    }
     running.name = wide(serviceName(instance));
     running.mainMayRun = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     running.bodyEnded = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -233,11 +246,15 @@ int run(const QString &instance, const std::function<int()> &body, QString *text
             *text = systemText(dispatchError.load() ? dispatchError.load() : ::GetLastError());
         ::SetEvent(running.bodyEnded);
         dispatcher.join();
+        std::fclose(log);
         return -1;
     }
+    ::_dup2(::_fileno(log), 1);
+    ::_dup2(::_fileno(log), 2);
     ServiceContext::markActive();
     setState(SERVICE_RUNNING);
-    const int code = body();
+    const int code = body(log);
+    std::fclose(log);
     running.exitCode = code;
     ::SetEvent(running.bodyEnded);
     dispatcher.join();

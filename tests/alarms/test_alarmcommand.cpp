@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +79,10 @@ private:
 
 void TestAlarmCommand::init()
 {
+    // The commands here are shell scripts, but for the tree of programs.
+    if (QSysInfo::kernelType() == QLatin1String("winnt")
+        && qstrcmp(QTest::currentTestFunction(), "timeLimitKillsATreeOfPrograms") != 0)
+        QSKIP("a shell script: not on Windows");
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
 }

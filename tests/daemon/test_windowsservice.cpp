@@ -3,7 +3,8 @@
 // the system's service manager (sc): installed with its folder, started, told
 // to reload, stopped and removed; its Monitor lines in its log file, with the
 // system's line ends. Where the program has no service commands (Linux:
-// systemd runs it through its unit), there is nothing to test here.
+// systemd runs it through its unit), there is nothing to test here. The
+// program is the installed one (TPG300_INSTALLED_LOGD, a Windows path).
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -32,9 +33,16 @@ Run run(const QString &program, const QStringList &arguments)
     return result;
 }
 
+// The program as the setup program installed it, beside its DLLs: the
+// service manager starts it with the system's environment, not the test's.
+QString installedLogd()
+{
+    return qEnvironmentVariable("TPG300_INSTALLED_LOGD");
+}
+
 Run logd(const QStringList &arguments)
 {
-    return run(QStringLiteral(TPG300_LOGD_PROGRAM), arguments);
+    return run(installedLogd(), arguments);
 }
 
 } // namespace
@@ -59,6 +67,8 @@ private slots:
     {
         if (!ServiceHost::available())
             QSKIP("no service manager driven by the program here (systemd runs it through its unit)");
+        if (installedLogd().isEmpty())
+            QSKIP("needs tpg300-logd.exe as the setup program installs it: TPG300_INSTALLED_LOGD");
         instance = QStringLiteral("test%1").arg(QCoreApplication::applicationPid());
         folder = QDir::fromNativeSeparators(ServiceHost::folder(instance));
         service = ServiceHost::serviceName(instance);
