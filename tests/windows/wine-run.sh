@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs a program of the Windows build under Wine: CTest's
+# CMAKE_CROSSCOMPILING_EMULATOR, and the Wine tests' runner.
+# Usage: wine-run.sh PROGRAM.exe [ARGS...]
+#
+# Environment (all optional):
+#   TPG300_WINEPREFIX       the Wine prefix (made on first use; default one per user)
+#   TPG300_WINDOWS_PREFIX   the cross-built libraries: their DLLs are found there
+#                           (the installed-program tests leave it unset: the
+#                           program then loads the DLLs installed beside it)
+#   TPG300_QTEST=1          the program is a QTest: under Wine QTest writes nothing
+#                           to a redirected standard output, so its report goes to
+#                           a file (-o FILE,txt) that is printed afterwards
+#   TPG300_WINELAUNCH       tpg300-winelaunch.exe: the program is started through
+#                           it, with the comm-event fix loaded (commeventfix.c)
+#   TPG300_PTYSHIM          ptyshim.so, preloaded into Wine (ptyshim.c)
+#   TPG300_COM1             a pseudo-terminal that COM1 stands for in this prefix
+#
+# All of this is test tooling: none of it is part of the setup program.
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ARGS...]" >&2; exit 2; }
+program=$1
+shift
+
+export WINEPREFIX=${TPG300_WINEPREFIX:-${TMPDIR:-/tmp}/tpg300-wine-$(id -u)}
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko download prompts, no menu entries on the build machine.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+command -v wine >/dev/null || { echo "SKIP: wine is not installed (scripts/setup.sh windows)"; exit 77; }
+
+# The prefix is made once, under a lock: tests start in parallel. COM1 is
+# mapped in Wine's registry to a link inside the prefix (com1-line), which
+# is pointed at the test's pty; Wine's mount manager would reset a link made
+# in dosdevices by hand.
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    if [ ! -e "$WINEPREFIX/.tpg300-ready" ]; then
+        wine wineboot --init >/dev/null 2>&1 || true
+        wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$WINEPREFIX/com1-line" /f >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.tpg300-ready"
+    fi
+) 9>"$WINEPREFIX.lock"
+
+if [ -n "${TPG300_COM1:-}" ]; then
+    ln -sfn "$TPG300_COM1" "$WINEPREFIX/com1-line"
+fi
+if [ -n "${TPG300_PTYSHIM:-}" ]; then
+    export LD_PRELOAD="$TPG300_PTYSHIM${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
+if [ -n "${TPG300_WINDOWS_PREFIX:-}" ]; then
+    export WINEPATH="Z:${TPG300_WINDOWS_PREFIX//\//\\}\\bin"
+fi
+
+launch=()
+[ -n "${TPG300_WINELAUNCH:-}" ] && launch=("$TPG300_WINELAUNCH")
+
+if [ "${TPG300_QTEST:-}" = 1 ]; then
+    report=$(mktemp "${TMPDIR:-/tmp}/tpg300-qtest.XXXXXX")
+    trap 'rm -f "$report"' EXIT
+    status=0
+    wine "${launch[@]}" "$program" "$@" -o "Z:$report,txt" </dev/null || status=$?
+    cat "$report"
+    exit "$status"
+fi
+exec wine "${launch[@]}" "$program" "$@"
