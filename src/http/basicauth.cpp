@@ -2,6 +2,7 @@
 #include "basicauth.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
 
 #include <crypt.h>
 #include <openssl/crypto.h>
@@ -27,6 +28,10 @@ QByteArray cacheKey(const QByteArray &user, const QByteArray &password)
 
 QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting)
 {
+    // A bcrypt is made to take all of a core for a while: several at once
+    // would take the machine, the logger's own thread included.
+    static QMutex oneAtATime;
+    const QMutexLocker lock(&oneAtATime);
     auto data = std::make_unique<crypt_data>();
     const char *out = crypt_r(password.constData(), setting.constData(), data.get());
     // libxcrypt answers a failure with a string starting with "*".
@@ -53,8 +58,7 @@ bool BasicAuth::check(const QByteArray &authorization)
     if (p.state != Pending::NeedsHash)
         return p.state == Pending::Passed;
     const bool ok = finish(p);
-    if (ok)
-        remember(p);
+    remember(p, ok);
     return ok;
 }
 
@@ -79,8 +83,8 @@ BasicAuth::Pending BasicAuth::begin(const QByteArray &authorization)
     p.password = decoded.decoded.mid(colon + 1);
     p.key = cacheKey(user, p.password);
     const auto hit = cache.constFind(p.key);
-    if (hit != cache.constEnd() && !hit->hasExpired()) {
-        p.state = Pending::Passed;
+    if (hit != cache.constEnd() && !hit->until.hasExpired()) {
+        p.state = hit->passed ? Pending::Passed : Pending::Refused;
         return p;
     }
 
@@ -116,18 +120,25 @@ bool BasicAuth::finish(const Pending &p)
     // crypt_r compares a blank of the same length.
     const QByteArray candidate = computed.size() == p.expected.size() ? computed : QByteArray(p.expected.size(), '\0');
     const bool same = CRYPTO_memcmp(candidate.constData(), p.expected.constData(), size_t(p.expected.size())) == 0;
-    return same && p.knownUser && !computed.isEmpty();
+    // crypt_r read the password up to its first NUL: what follows was not
+    // checked, so such a password never passes.
+    const bool whole = !p.password.contains('\0');
+    return same && whole && p.knownUser && !computed.isEmpty();
 }
 
-void BasicAuth::remember(const Pending &p)
+void BasicAuth::remember(const Pending &p, bool passed)
 {
     if (p.key.isEmpty())
         return;
     if (cache.size() >= maxCached) {
+        // Failures go first: a flood of wrong passwords must not push out
+        // the scrapers' successes.
         for (auto it = cache.begin(); it != cache.end();)
-            it = it->hasExpired() ? cache.erase(it) : std::next(it);
+            it = it->until.hasExpired() ? cache.erase(it) : std::next(it);
+        for (auto it = cache.begin(); it != cache.end() && cache.size() >= maxCached;)
+            it = it->passed ? std::next(it) : cache.erase(it);
         if (cache.size() >= maxCached)
             cache.clear();
     }
-    cache.insert(p.key, QDeadlineTimer(cacheMs));
+    cache.insert(p.key, Outcome{QDeadlineTimer(cacheMs), passed});
 }

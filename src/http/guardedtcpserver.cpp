@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "guardedtcpserver.h"
 
+#include "certificatecheck.h"
 #include "peercheck.h"
 #include "requestcheck.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +31,38 @@ bool namesOneOf(const QSslCertificate &certificate, const QStringList &allowed)
     return false;
 }
 
+// Time for the order of eviction.
+qint64 now()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// A refused client is closed this long after its refusal at the latest.
+constexpr int lingerMs = 1000;
+
+// Accepting never pauses on Qt's own count of pending connections (30 by
+// default, handshakes included): the guards keep the count, and the
+// connections over it are dropped or told 503 rather than left in the
+// system's queue.
+constexpr int listenBacklog = 512;
+
+class ConnectionGuard;
+
+} // namespace
+
+// The guards alive, for the eviction; shared so that a guard outliving its
+// server (its socket deleted later) still finds it.
+struct GuardList {
+    QList<ConnectionGuard *> live;
+};
+
+namespace {
+
 // Lives as a child of its socket; connected to readyRead before Qt HttpServer
 // is, so it sees every chunk first and can stop a request before it is parsed.
 class ConnectionGuard : public QObject
@@ -32,10 +70,16 @@ class ConnectionGuard : public QObject
     Q_OBJECT
 public:
     ConnectionGuard(QTcpSocket *socket, const HttpLimits &limits, const WebSecurity &security,
-                    std::shared_ptr<int> openCount)
-        : QObject(socket), socket(socket), limits(limits), check(limits.maxRequestBytes), openCount(std::move(openCount))
+                    std::shared_ptr<GuardList> list, bool handshaking)
+        : QObject(socket)
+        , socket(socket)
+        , limits(limits)
+        , check(limits.maxRequestBytes)
+        , list(std::move(list))
+        , handshaking(handshaking)
+        , lastActivity(now())
     {
-        ++*this->openCount;
+        this->list->live.append(this);
         if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
             if (security.requirePeerCertificate || security.verifyGivenPeerCertificate
                 || !security.allowedSans.isEmpty()) {
@@ -47,36 +91,89 @@ public:
                         return false;
                     return security.allowedSans.isEmpty() || namesOneOf(chain.first(), security.allowedSans);
                 };
-                connect(ssl, &QSslSocket::encrypted, this, [this] {
-                    if (!peerAccepted())
-                        this->socket->abort();
-                });
             }
+            connect(ssl, &QSslSocket::encrypted, this, [this] {
+                this->handshaking = false;
+                lastActivity = now();
+                timer.start(this->limits.requestTimeoutMs);
+                if (!peerAccepted())
+                    this->socket->abort();
+            });
         }
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, socket, &QAbstractSocket::abort);
         connect(socket, &QIODevice::readyRead, this, &ConnectionGuard::onReadyRead);
-        // The first request has the request timeout from the start, so that
-        // a client that connects and says nothing goes as soon as a slow one.
-        timer.start(limits.requestTimeoutMs);
+        // The first request has the request timeout from the start (the
+        // handshake's before it), so that a client that connects and says
+        // nothing goes as soon as a slow one.
+        timer.start(handshaking ? limits.handshakeTimeoutMs : limits.requestTimeoutMs);
     }
 
-    // Goes with its socket. Counted here rather than by a connection of the
-    // server's own: QSslServer cuts those when it hands a socket on.
-    ~ConnectionGuard() override { --*openCount; }
+    ~ConnectionGuard() override { leave(); }
 
-    void answered()
+    static ConnectionGuard *of(QTcpSocket *socket)
+    {
+        return socket->findChild<ConnectionGuard *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    void answered(bool provenNow)
     {
         received = 0;
+        lastActivity = now();
+        proven = proven || provenNow;
+        if (waitingAnswers > 0)
+            --waitingAnswers;
         if (socket->bytesToWrite() > limits.maxUnsentBytes) {
             // The client asks without reading: it gets no more answers.
             socket->abort();
             return;
         }
+        if (waitingAnswers == 0 && deferredRefusal) {
+            // The requests before the faulty one have their answers: now its refusal.
+            writeRefusal(deferredRefusal, deferredLanguage);
+            return;
+        }
         timer.start(limits.idleTimeoutMs);
     }
 
+    bool takePersistent() { return persistent.isEmpty() ? true : persistent.takeFirst(); }
+    void setPasswordChecking(bool on) { checkingPassword = on; }
+
+    // Lower goes first: 0 has shown nothing yet (or was refused), 1 is in
+    // its handshake, 2 has had its answers; -1 may not go: an answer is under
+    // way, or bytes it sent wait to be read (a request, a handshake's next
+    // step), which is no sign of a client that only holds its place.
+    int evictionRank() const
+    {
+        if (refused)
+            return 0;
+        if (waitingAnswers > 0 && !(checkingPassword && !proven))
+            return -1;
+        int unread = 0;
+        if (socket->bytesAvailable() > 0
+            || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0))
+            return -1;
+        if (handshaking)
+            return 1;
+        return proven ? 2 : 0;
+    }
+    qint64 lastActive() const { return lastActivity; }
+
+    void evict()
+    {
+        leave();
+        socket->abort();
+    }
+
 private:
+    void leave()
+    {
+        if (list) {
+            list->live.removeOne(this);
+            list.reset();
+        }
+    }
+
     // Whether the client's certificate is what the server asks for; decided
     // once, at the first look after the handshake.
     bool peerAccepted()
@@ -90,10 +187,14 @@ private:
 
     void onReadyRead()
     {
-        // Before the parser sees a byte of a client refused for its certificate.
-        if (!peerAccepted()) {
+        // Before the parser sees a byte of a client refused for its
+        // certificate, or of a connection already refused or closing.
+        if (!peerAccepted() || refused) {
             disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-            socket->abort();
+            if (!refused)
+                socket->abort();
+            else
+                (void)socket->readAll();
             return;
         }
         if (!hookedAfterParser) {
@@ -102,24 +203,57 @@ private:
             hookedAfterParser = true;
             connect(socket, &QIODevice::readyRead, this, [this] { seen = socket->bytesAvailable(); });
         }
+        lastActivity = now();
         const QByteArray buffered = socket->peek(socket->bytesAvailable());
         const QByteArrayView fresh = QByteArrayView(buffered).sliced(qMin(seen, qint64(buffered.size())));
-        if (received == 0)
+        if (received == 0 && waitingAnswers == 0)
             timer.start(limits.requestTimeoutMs);
         received += fresh.size();
-        if (const int status = check.feed(fresh))
-            refuse(status);
+        const int status = check.feed(fresh);
+        for (const RequestCheck::Head &head : check.takeHeads()) {
+            persistent.append(head.persistent);
+            ++waitingAnswers;
+            received = 0;
+        }
+        if (status)
+            refuse(status, fresh.size(), buffered.size());
         else if (received >= limits.maxRequestBytes)
-            refuse(413);
+            refuse(413, fresh.size(), buffered.size());
     }
 
-    void refuse(int status)
+    // The whole requests before the faulty one are parsed and answered
+    // first; the refusal follows their answers, and nothing after it is read.
+    void refuse(int status, qsizetype freshBytes, qsizetype bufferedBytes)
     {
-        // Nothing more of this connection is parsed or answered.
+        refused = true;
+        const qsizetype start = check.failedRequestStart();
+        const qsizetype before = start > 0 ? bufferedBytes - freshBytes + start : 0;
+        if (before > 0) {
+            // Only those requests are left for Qt HttpServer, whose slot
+            // comes next: the rest is taken out of the buffer.
+            const QByteArray all = socket->read(bufferedBytes);
+            for (qsizetype i = before - 1; i >= 0; --i)
+                socket->ungetChar(all.at(i));
+        } else {
+            disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+        }
+        const QByteArray language = check.failedRequestLanguage();
+        if (waitingAnswers > 0) {
+            deferredRefusal = status;
+            deferredLanguage = language;
+            timer.start(limits.requestTimeoutMs);
+            return;
+        }
+        writeRefusal(status, language);
+    }
+
+    void writeRefusal(int status, const QByteArray &language)
+    {
+        deferredRefusal = 0;
         disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-        socket->write(HttpStatus::refusal(status));
-        socket->disconnectFromHost();
-        timer.start(1000); // then abort, should the client hold on
+        socket->write(HttpStatus::refusal(status, language));
+        GuardedTcpServer::closeAfterAnswer(socket);
+        timer.start(lingerMs); // then abort, should the client hold on
     }
 
     QTcpSocket *socket;
@@ -131,39 +265,124 @@ private:
     // (it reads everything it is given, so this stays 0 in practice).
     qint64 seen = 0;
     bool hookedAfterParser = false;
-    std::shared_ptr<int> openCount;
+    std::shared_ptr<GuardList> list;
     std::function<bool()> peerCheck; // until the first look
     bool peerOk = true;
+    bool handshaking = false;
+    bool proven = false;
+    bool refused = false;
+    bool checkingPassword = false;
+    int waitingAnswers = 0; // whole requests not answered yet
+    QList<bool> persistent; // of those requests, in order
+    int deferredRefusal = 0;
+    QByteArray deferredLanguage;
+    qint64 lastActivity = 0;
 };
+
+// The modification stamps of the certificate and key files.
+QByteArray stampOf(const QStringList &files)
+{
+    QByteArray stamp;
+    for (const QString &f : files) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
+            stamp += "-;";
+            continue;
+        }
+        stamp += QByteArray::number(qint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_size)) + ':'
+            + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
+            + ';';
+    }
+    return stamp;
+}
 
 } // namespace
 
 GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, const WebSecurity &security, QObject *parent)
-    : QSslServer(parent), lim(limits), security(security)
+    : QSslServer(parent), lim(limits), security(security), guards(std::make_shared<GuardList>())
 {
+    setListenBacklogSize(listenBacklog);
+    // Room for every guarded connection and every one being told 503, so
+    // that Qt never stops accepting on its own count.
+    setMaxPendingConnections(2 * lim.maxConnections + 16);
     if (security.tls) {
         setSslConfiguration(security.ssl);
-        setHandshakeTimeout(lim.requestTimeoutMs);
+        setHandshakeTimeout(lim.handshakeTimeoutMs);
+        if (!security.certFile.isEmpty() && !security.keyFile.isEmpty())
+            certificateStamp = stampOf({security.certFile, security.keyFile});
         // Emitted for each new socket before its handshake, so that the guard
         // is there before Qt HttpServer connects to it.
         connect(this, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
-            if (*open >= lim.maxConnections) {
-                // No answer can be written before the handshake: closed at once.
-                socket->abort();
-                socket->deleteLater();
-                return;
-            }
             // Until it is handed on, the socket is the server's to delete.
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-            guard(socket);
+            if (int(guards->live.size()) < lim.maxConnections || makeRoom()) {
+                guard(socket, true);
+                return;
+            }
+            if (*refusing >= lim.maxConnections) {
+                // Beyond what may be told: closed at once.
+                socket->abort();
+                return;
+            }
+            // No answer can be written before the handshake: 503 after it.
+            ++*refusing;
+            std::shared_ptr<int> count = refusing;
+            auto *linger = new QTimer(socket);
+            linger->setSingleShot(true);
+            connect(linger, &QTimer::timeout, socket, &QAbstractSocket::abort);
+            connect(linger, &QObject::destroyed, [count] { --*count; });
+            linger->start(lim.handshakeTimeoutMs + lingerMs);
+            connect(socket, &QSslSocket::encrypted, socket, [socket] {
+                disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+                socket->write(HttpStatus::refusal(503));
+                closeAfterAnswer(socket);
+            });
+            // Never handed to Qt HttpServer.
+            connect(socket, &QIODevice::readyRead, socket, [socket] { (void)socket->readAll(); });
         });
     }
 }
 
-void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
+GuardedTcpServer::~GuardedTcpServer() = default;
+
+int GuardedTcpServer::openConnections() const
 {
-    if (auto *guard = socket->findChild<ConnectionGuard *>(QString(), Qt::FindDirectChildrenOnly))
-        guard->answered();
+    return int(guards->live.size());
+}
+
+bool GuardedTcpServer::makeRoom()
+{
+    ConnectionGuard *victim = nullptr;
+    for (ConnectionGuard *g : std::as_const(guards->live)) {
+        const int rank = g->evictionRank();
+        if (rank < 0)
+            continue;
+        if (!victim || rank < victim->evictionRank()
+            || (rank == victim->evictionRank() && g->lastActive() < victim->lastActive()))
+            victim = g;
+    }
+    if (!victim)
+        return false;
+    victim->evict();
+    return true;
+}
+
+void GuardedTcpServer::requestAnswered(QTcpSocket *socket, bool proven)
+{
+    if (auto *guard = ConnectionGuard::of(socket))
+        guard->answered(proven);
+}
+
+bool GuardedTcpServer::takePersistent(QTcpSocket *socket)
+{
+    auto *guard = ConnectionGuard::of(socket);
+    return guard ? guard->takePersistent() : true;
+}
+
+void GuardedTcpServer::passwordChecking(QTcpSocket *socket, bool checking)
+{
+    if (auto *guard = ConnectionGuard::of(socket))
+        guard->setPasswordChecking(checking);
 }
 
 void GuardedTcpServer::closeAfterAnswer(QTcpSocket *socket)
@@ -175,9 +394,34 @@ void GuardedTcpServer::closeAfterAnswer(QTcpSocket *socket)
     socket->disconnectFromHost();
 }
 
+void GuardedTcpServer::refreshCertificate()
+{
+    if (security.certFile.isEmpty() || security.keyFile.isEmpty())
+        return;
+    const QByteArray stamp = stampOf({security.certFile, security.keyFile});
+    if (stamp == certificateStamp)
+        return;
+    // Looked at once per change of the files.
+    certificateStamp = stamp;
+    QList<QSslCertificate> chain;
+    QSslKey key;
+    const QString problem = CertificateCheck::readPair(security.certFile, security.keyFile, &chain, &key);
+    if (!problem.isEmpty()) {
+        emit reported(QCoreApplication::translate("GuardedTcpServer",
+                                                  "Serveur HTTP : nouveau certificat non pris (%1) ; l'actuel reste en service")
+                          .arg(problem));
+        return;
+    }
+    QSslConfiguration ssl = sslConfiguration();
+    ssl.setLocalCertificateChain(chain);
+    ssl.setPrivateKey(key);
+    setSslConfiguration(ssl);
+}
+
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
     if (security.tls) {
+        refreshCertificate();
         QSslServer::incomingConnection(descriptor);
         return;
     }
@@ -186,23 +430,23 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (*open >= lim.maxConnections) {
+    if (int(guards->live.size()) >= lim.maxConnections && !makeRoom()) {
         // Answered at once and closed: it never reaches Qt HttpServer.
         socket->write(HttpStatus::refusal(503));
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(1000, socket, &QAbstractSocket::abort);
+        QTimer::singleShot(lingerMs, socket, &QAbstractSocket::abort);
         socket->disconnectFromHost();
         return;
     }
-    guard(socket);
+    guard(socket, false);
     addPendingConnection(socket);
 }
 
-void GuardedTcpServer::guard(QTcpSocket *socket)
+void GuardedTcpServer::guard(QTcpSocket *socket, bool handshaking)
 {
     // Bounds what is buffered before the guard sees it: reading stops there.
     socket->setReadBufferSize(lim.maxRequestBytes);
-    new ConnectionGuard(socket, lim, security, open);
+    new ConnectionGuard(socket, lim, security, guards, handshaking);
 }
 
 #include "guardedtcpserver.moc"

@@ -267,7 +267,7 @@ void TestHttpServer::malformedRequests_data()
     QTest::newRow("empty version") << QByteArray("GET /metrics \r\n\r\n") << 400 << true;
     QTest::newRow("version 9.9") << "GET / HTTP/9.9\r\n" + host + "\r\n" << 505 << true;
     QTest::newRow("version 2.0") << "GET / HTTP/2.0\r\n" + host + "\r\n" << 505 << true;
-    QTest::newRow("version 1.2") << "GET / HTTP/1.2\r\n" + host + "\r\n" << 505 << true;
+    QTest::newRow("version 0.9") << "GET / HTTP/0.9\r\n" + host + "\r\n" << 505 << true;
     QTest::newRow("version in lower case") << "GET / http/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("version 1.10") << "GET / HTTP/1.10\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("two spaces") << "GET  / HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
