@@ -188,20 +188,27 @@ private:
     void onReadyRead()
     {
         // Before the parser sees a byte of a client refused for its
-        // certificate, or of a connection already refused or closing.
-        if (!peerAccepted() || refused) {
+        // certificate.
+        if (!peerAccepted()) {
             disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-            if (!refused)
-                socket->abort();
-            else
-                (void)socket->readAll();
+            socket->abort();
+            return;
+        }
+        if (refused) {
+            // Refused: Qt HttpServer (which parses one request per turn)
+            // gets only what is left of the whole requests before the fault.
+            keepOnlyPrefix();
             return;
         }
         if (!hookedAfterParser) {
             // Connected after Qt HttpServer's own slot, which exists by now:
             // what it leaves unread was already seen here.
             hookedAfterParser = true;
-            connect(socket, &QIODevice::readyRead, this, [this] { seen = socket->bytesAvailable(); });
+            connect(socket, &QIODevice::readyRead, this, [this] {
+                seen = socket->bytesAvailable();
+                if (refused)
+                    prefixLeft = qMin(prefixLeft, socket->bytesAvailable());
+            });
         }
         lastActivity = now();
         const QByteArray buffered = socket->peek(socket->bytesAvailable());
@@ -228,14 +235,13 @@ private:
         refused = true;
         const qsizetype start = check.failedRequestStart();
         const qsizetype before = start > 0 ? bufferedBytes - freshBytes + start : 0;
+        prefixLeft = before;
+        keepOnlyPrefix();
         if (before > 0) {
-            // Only those requests are left for Qt HttpServer, whose slot
-            // comes next: the rest is taken out of the buffer.
-            const QByteArray all = socket->read(bufferedBytes);
-            for (qsizetype i = before - 1; i >= 0; --i)
-                socket->ungetChar(all.at(i));
-        } else {
-            disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+            // What Qt HttpServer leaves of them once its slot, next, has
+            // parsed the first.
+            QMetaObject::invokeMethod(
+                this, [this] { prefixLeft = qMin(prefixLeft, socket->bytesAvailable()); }, Qt::QueuedConnection);
         }
         const QByteArray language = check.failedRequestLanguage();
         if (waitingAnswers > 0) {
@@ -245,6 +251,23 @@ private:
             return;
         }
         writeRefusal(status, language);
+    }
+
+    // Leaves in the read buffer only the whole requests before the fault not
+    // parsed yet; nothing once they are.
+    void keepOnlyPrefix()
+    {
+        const qint64 keep = qMin(prefixLeft, socket->bytesAvailable());
+        if (socket->bytesAvailable() > keep) {
+            // Only those requests are left for Qt HttpServer, whose slot
+            // comes next: the rest is taken out of the buffer.
+            const QByteArray all = socket->read(socket->bytesAvailable());
+            for (qint64 i = keep - 1; i >= 0; --i)
+                socket->ungetChar(all.at(i));
+        }
+        prefixLeft = keep;
+        if (keep == 0)
+            disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
     }
 
     void writeRefusal(int status, const QByteArray &language)
@@ -275,6 +298,7 @@ private:
     int waitingAnswers = 0; // whole requests not answered yet
     QList<bool> persistent; // of those requests, in order
     int deferredRefusal = 0;
+    qint64 prefixLeft = 0; // bytes of whole requests before a fault, not parsed yet
     QByteArray deferredLanguage;
     qint64 lastActivity = 0;
 };
