@@ -127,6 +127,7 @@ private:
         if (--*budget < 0)
             return Problem{QCoreApplication::translate("WebConfig", "fichier trop complexe")};
         if (n.IsMap()) {
+            // Duplicates first: "section:" then the section again is told as such.
             QSet<QString> seen;
             for (const auto &kv : n) {
                 if (!kv.first.IsScalar())
@@ -136,6 +137,10 @@ private:
                 if (seen.contains(key))
                     return Problem{QCoreApplication::translate("WebConfig", "clé « %1 » donnée deux fois").arg(full.left(80))};
                 seen.insert(key);
+            }
+            for (const auto &kv : n) {
+                const QString key = qs(kv.first.Scalar());
+                const QString full = where.isEmpty() ? key : where + QLatin1Char('.') + key;
                 if (kv.second.IsNull())
                     return Problem{QCoreApplication::translate("WebConfig", "clé « %1 » sans valeur").arg(full.left(80))};
                 if (auto p = checkTree(kv.second, full, budget))

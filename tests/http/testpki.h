@@ -68,14 +68,14 @@ public:
 
     // Another server certificate from the same CA, as a renewal makes it:
     // NAME.pem and NAME.key. Empty on success.
-    QString signServer(const QString &name) const
+    QString signServer(const QString &name, int days = 400) const
     {
         for (const QStringList &args :
              {QStringList{"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
                           path(name + ".key"), "-out", path(name + ".csr")},
               QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey",
-                          path("ca.key"), "-CAcreateserial", "-days", "400", "-extfile", path("server.ext"), "-out",
-                          path(name + ".pem")}}) {
+                          path("ca.key"), "-CAcreateserial", "-days", QString::number(days), "-extfile", path("server.ext"),
+                          "-out", path(name + ".pem")}}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start("openssl", args);
