@@ -7,15 +7,21 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +48,10 @@ qint64 now()
     return clock.elapsed();
 }
 
+// A client just connected (past its handshake) is the last of the silent
+// ones to go for this long: a real one asks at once.
+constexpr qint64 firstRequestGraceMs = 500;
+
 // A refused client is closed this long after its refusal at the latest.
 constexpr int lingerMs = 1000;
 
@@ -59,6 +69,12 @@ class ConnectionGuard;
 // server (its socket deleted later) still finds it.
 struct GuardList {
     QList<ConnectionGuard *> live;
+    // Connections in their TLS handshake (`handshakes`), or past it.
+    int count(bool handshakes) const;
+    // Drops one of them to make room; false when none may go.
+    bool makeRoom(bool handshakes, const ConnectionGuard *except = nullptr);
+    // Called when a handshake's place is free again.
+    std::function<void()> handshakeLeft;
 };
 
 namespace {
@@ -78,6 +94,7 @@ public:
         , list(std::move(list))
         , handshaking(handshaking)
         , lastActivity(now())
+        , connectedAt(lastActivity)
     {
         this->list->live.append(this);
         if (auto *ssl = qobject_cast<QSslSocket *>(socket)) {
@@ -94,10 +111,21 @@ public:
             }
             connect(ssl, &QSslSocket::encrypted, this, [this] {
                 this->handshaking = false;
+                if (this->list && this->list->handshakeLeft)
+                    this->list->handshakeLeft();
                 lastActivity = now();
+                connectedAt = lastActivity;
                 timer.start(this->limits.requestTimeoutMs);
-                if (!peerAccepted())
+                if (!peerAccepted()) {
                     this->socket->abort();
+                    return;
+                }
+                // Past its handshake, it needs one of the connections' places.
+                if (this->list && this->list->count(false) > this->limits.maxConnections
+                    && !this->list->makeRoom(false, this)) {
+                    refused = true;
+                    writeRefusal(503, {});
+                }
             });
         }
         timer.setSingleShot(true);
@@ -118,6 +146,8 @@ public:
 
     void answered(bool provenNow)
     {
+        if (!provenNow)
+            ++wrongPasswords;
         received = 0;
         lastActivity = now();
         proven = proven || provenNow;
@@ -139,25 +169,66 @@ public:
     bool takePersistent() { return persistent.isEmpty() ? true : persistent.takeFirst(); }
     void setPasswordChecking(bool on) { checkingPassword = on; }
 
-    // Lower goes first: 0 has shown nothing yet (or was refused), 1 is in
-    // its handshake, 2 has had its answers; -1 may not go: an answer is under
-    // way, or bytes it sent wait to be read (a request, a handshake's next
-    // step), which is no sign of a client that only holds its place.
+    // Lower goes first. Past the handshake: 0 has shown nothing for a while
+    // (or was refused), 1 has just been connected and not asked yet (the
+    // newest first: a burst of newcomers takes each other's place, not that
+    // of the one about to ask), 2 has had its answers, 3 waits for the check
+    // of another password after a wrong one on this connection (the latest
+    // in the queue of bcrypts first, so that the queue ahead of the others
+    // shrinks). In a handshake, 1. -1 may not go: an answer is under way (a
+    // first password among them), or bytes it sent wait to be read (a
+    // request, a handshake's next step), which is no sign of a client that
+    // only holds its place.
     int evictionRank() const
     {
         if (refused)
             return 0;
-        if (waitingAnswers > 0 && !(checkingPassword && !proven))
-            return -1;
+        if (waitingAnswers > 0)
+            return checkingPassword && !proven && wrongPasswords > 0 ? 3 : -1;
         int unread = 0;
         if (socket->bytesAvailable() > 0
             || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0))
             return -1;
         if (handshaking)
             return 1;
-        return proven ? 2 : 0;
+        if (proven)
+            return 2;
+        return askedOnce || now() - connectedAt > firstRequestGraceMs ? 0 : 1;
     }
-    qint64 lastActive() const { return lastActivity; }
+    // In its rank, whether this one goes before `other`.
+    bool goesBefore(const ConnectionGuard &other, int rank) const
+    {
+        if (handshaking) {
+            // The one that got least far, then the longest silent.
+            const quint32 mine = sendings(), theirs = other.sendings();
+            if (mine != theirs)
+                return mine < theirs;
+            return idleMs() > other.idleMs();
+        }
+        if (rank == 1)
+            return connectedAt > other.connectedAt;
+        if (rank == 3)
+            return idleMs() < other.idleMs();
+        return idleMs() > other.idleMs();
+    }
+    bool isHandshaking() const { return handshaking; }
+
+    // How long the client has said nothing: since the last bytes the system
+    // received from it (a handshake's progress counts, which Qt does not
+    // show), or since its last answer.
+    qint64 idleMs() const
+    {
+        const qint64 ours = now() - lastActivity;
+        tcp_info info{};
+        return tcpInfo(&info) ? qMin(ours, qint64(info.tcpi_last_data_recv)) : ours;
+    }
+    // How many times the client sent something: in a handshake, how far it
+    // got (one that stops in its first message has sent once).
+    quint32 sendings() const
+    {
+        tcp_info info{};
+        return tcpInfo(&info) ? info.tcpi_data_segs_in : 0;
+    }
 
     void evict()
     {
@@ -166,10 +237,18 @@ public:
     }
 
 private:
+    bool tcpInfo(tcp_info *info) const
+    {
+        socklen_t size = sizeof *info;
+        return ::getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, info, &size) == 0;
+    }
+
     void leave()
     {
         if (list) {
             list->live.removeOne(this);
+            if (handshaking && list->handshakeLeft)
+                list->handshakeLeft();
             list.reset();
         }
     }
@@ -211,6 +290,7 @@ private:
             });
         }
         lastActivity = now();
+        askedOnce = true;
         const QByteArray buffered = socket->peek(socket->bytesAvailable());
         const QByteArrayView fresh = QByteArrayView(buffered).sliced(qMin(seen, qint64(buffered.size())));
         if (received == 0 && waitingAnswers == 0)
@@ -295,12 +375,15 @@ private:
     bool proven = false;
     bool refused = false;
     bool checkingPassword = false;
+    int wrongPasswords = 0; // answered 401 on this connection
     int waitingAnswers = 0; // whole requests not answered yet
     QList<bool> persistent; // of those requests, in order
     int deferredRefusal = 0;
     qint64 prefixLeft = 0; // bytes of whole requests before a fault, not parsed yet
     QByteArray deferredLanguage;
     qint64 lastActivity = 0;
+    qint64 connectedAt = 0; // past the handshake
+    bool askedOnce = false; // sent a byte past the handshake
 };
 
 // The modification stamps of the certificate and key files.
@@ -328,7 +411,7 @@ GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, const WebSecurity &
     setListenBacklogSize(listenBacklog);
     // Room for every guarded connection and every one being told 503, so
     // that Qt never stops accepting on its own count.
-    setMaxPendingConnections(2 * lim.maxConnections + 16);
+    setMaxPendingConnections(1 << 20);
     if (security.tls) {
         setSslConfiguration(security.ssl);
         setHandshakeTimeout(lim.handshakeTimeoutMs);
@@ -339,50 +422,52 @@ GuardedTcpServer::GuardedTcpServer(const HttpLimits &limits, const WebSecurity &
         connect(this, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
             // Until it is handed on, the socket is the server's to delete.
             connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-            if (int(guards->live.size()) < lim.maxConnections || makeRoom()) {
-                guard(socket, true);
-                return;
-            }
-            if (*refusing >= lim.maxConnections) {
-                // Beyond what may be told: closed at once.
-                socket->abort();
-                return;
-            }
-            // No answer can be written before the handshake: 503 after it.
-            ++*refusing;
-            std::shared_ptr<int> count = refusing;
-            auto *linger = new QTimer(socket);
-            linger->setSingleShot(true);
-            connect(linger, &QTimer::timeout, socket, &QAbstractSocket::abort);
-            connect(linger, &QObject::destroyed, [count] { --*count; });
-            linger->start(lim.handshakeTimeoutMs + lingerMs);
-            connect(socket, &QSslSocket::encrypted, socket, [socket] {
-                disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-                socket->write(HttpStatus::refusal(503));
-                closeAfterAnswer(socket);
-            });
-            // Never handed to Qt HttpServer.
-            connect(socket, &QIODevice::readyRead, socket, [socket] { (void)socket->readAll(); });
+            // Handshakes have places of their own, far more than the
+            // connections past them: a scraper's handshake goes on among
+            // many others, each its turn of the processor.
+            guard(socket, true);
         });
+        // A place freed: the next connection waiting for one, at the next
+        // turn of the event loop (never from inside a guard going away).
+        QPointer<GuardedTcpServer> self(this);
+        guards->handshakeLeft = [self] {
+            if (self)
+                QMetaObject::invokeMethod(self, &GuardedTcpServer::admitWaiting, Qt::QueuedConnection);
+        };
     }
 }
 
-GuardedTcpServer::~GuardedTcpServer() = default;
+GuardedTcpServer::~GuardedTcpServer()
+{
+    guards->handshakeLeft = nullptr;
+    for (const Waiting &w : std::as_const(waiting))
+        ::close(int(w.descriptor));
+}
 
 int GuardedTcpServer::openConnections() const
 {
     return int(guards->live.size());
 }
 
-bool GuardedTcpServer::makeRoom()
+int GuardList::count(bool handshakes) const
+{
+    return int(std::count_if(live.begin(), live.end(),
+                             [&](const ConnectionGuard *g) { return g->isHandshaking() == handshakes; }));
+}
+
+bool GuardList::makeRoom(bool handshakes, const ConnectionGuard *except)
 {
     ConnectionGuard *victim = nullptr;
-    for (ConnectionGuard *g : std::as_const(guards->live)) {
+    for (ConnectionGuard *g : std::as_const(live)) {
         const int rank = g->evictionRank();
-        if (rank < 0)
+        if (rank < 0 || g == except || g->isHandshaking() != handshakes)
             continue;
-        if (!victim || rank < victim->evictionRank()
-            || (rank == victim->evictionRank() && g->lastActive() < victim->lastActive()))
+        if (!victim) {
+            victim = g;
+            continue;
+        }
+        const int victimRank = victim->evictionRank();
+        if (rank < victimRank || (rank == victimRank && g->goesBefore(*victim, rank)))
             victim = g;
     }
     if (!victim)
@@ -445,8 +530,17 @@ void GuardedTcpServer::refreshCertificate()
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
 {
     if (security.tls) {
-        refreshCertificate();
-        QSslServer::incomingConnection(descriptor);
+        if (waiting.isEmpty() && (guards->count(true) < lim.maxHandshakes || guards->makeRoom(true))) {
+            startHandshake(descriptor);
+            return;
+        }
+        // Every handshake under way is progressing: this one waits its turn,
+        // in order, the connection held as the system accepted it.
+        if (waiting.size() >= lim.maxHandshakes) {
+            ::close(int(descriptor));
+            return;
+        }
+        waiting.append({descriptor, now()});
         return;
     }
     auto *socket = new QTcpSocket(this);
@@ -454,7 +548,7 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    if (int(guards->live.size()) >= lim.maxConnections && !makeRoom()) {
+    if (guards->count(false) >= lim.maxConnections && !guards->makeRoom(false)) {
         // Answered at once and closed: it never reaches Qt HttpServer.
         socket->write(HttpStatus::refusal(503));
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -464,6 +558,24 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     }
     guard(socket, false);
     addPendingConnection(socket);
+}
+
+void GuardedTcpServer::startHandshake(qintptr descriptor)
+{
+    refreshCertificate();
+    QSslServer::incomingConnection(descriptor);
+}
+
+void GuardedTcpServer::admitWaiting()
+{
+    while (!waiting.isEmpty() && (guards->count(true) < lim.maxHandshakes || guards->makeRoom(true))) {
+        const Waiting next = waiting.takeFirst();
+        if (now() - next.since > lim.handshakeTimeoutMs) {
+            ::close(int(next.descriptor)); // waited as long as a handshake may take
+            continue;
+        }
+        startHandshake(next.descriptor);
+    }
 }
 
 void GuardedTcpServer::guard(QTcpSocket *socket, bool handshaking)

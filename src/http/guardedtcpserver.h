@@ -12,7 +12,8 @@ class QTcpSocket;
 
 // What one client may cost the program.
 struct HttpLimits {
-    int maxConnections = 32;            // open at once, all clients together
+    int maxConnections = 32;            // open at once past the TLS handshake, all clients together
+    int maxHandshakes = 256;            // TLS handshakes under way at once
     qint64 maxRequestBytes = 64 * 1024; // one request, head and body
     int handshakeTimeoutMs = 5000;      // a TLS handshake, from the connection
     int requestTimeoutMs = 10000;       // from a request's first byte to its end
@@ -33,9 +34,13 @@ struct GuardList;
 // connection takes the place of the one that has shown least, dropped
 // first: one that has not proved a password (or, without passwords, not had
 // an answer) and is not waiting for an answer, the oldest first; then one
-// still in its TLS handshake; then the least recently used of the others.
-// Only when every connection waits for its answer does a new one get "503"
-// (over TLS, once its handshake is done) and a close.
+// still in its TLS handshake; then the least recently used of the others;
+// then one waiting for the check of a password it never proved, the last in
+// the queue of checks first. A connection whose bytes wait to be read, or
+// whose answer is under way, stays. Only when none may go does a new one get
+// "503" (over TLS, once its handshake is done) and a close. TLS handshakes
+// under way have places of their own (maxHandshakes), so that a scraper's
+// handshake goes on among many others; the one that sent least goes first.
 //
 // With TLS asked, every connection is a QSslSocket from QSslServer, handed on
 // only once its handshake is done: a client that does not speak TLS gets the
@@ -77,15 +82,21 @@ protected:
 
 private:
     void guard(QTcpSocket *socket, bool handshaking);
-    // Drops one connection to make room; false when none may go.
-    bool makeRoom();
     void refreshCertificate();
+    void startHandshake(qintptr descriptor);
+    void admitWaiting();
 
     HttpLimits lim;
     WebSecurity security;
     std::shared_ptr<GuardList> guards;
-    std::shared_ptr<int> refusing = std::make_shared<int>(0); // TLS sockets being told 503
     QByteArray certificateStamp; // of the certificate and key files last looked at
+    // Connections accepted while every handshake's place is taken by one
+    // that progresses: started in order as places free.
+    struct Waiting {
+        qintptr descriptor;
+        qint64 since;
+    };
+    QList<Waiting> waiting;
 };
 
 #endif
