@@ -88,7 +88,7 @@ ENGLISH = {
         'adresse IPv6 attendue sous la forme [adresse]:port': 'IPv6 address expected as [address]:port',
         'port invalide (0 à 65535)': 'invalid port (0 to 65535)',
         'adresse invalide (IPv4, [IPv6] ou localhost)': 'invalid address (IPv4, [IPv6] or localhost)',
-        'Serveur HTTP : %1 illisible': 'HTTP server: %1 unreadable',
+        'Serveur HTTP : %1 : %2': 'HTTP server: %1: %2',
         'Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT': 'HTTP server: %1 must be one line ADDRESS:PORT',
         'Serveur HTTP : %1 : « %2 » : %3': 'HTTP server: %1: "%2": %3',
     },

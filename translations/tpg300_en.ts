@@ -311,16 +311,16 @@ Arguments:
         <translation>invalid address (IPv4, [IPv6] or localhost)</translation>
     </message>
     <message>
-        <source>Serveur HTTP : %1 illisible</source>
-        <translation>HTTP server: %1 unreadable</translation>
-    </message>
-    <message>
         <source>Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT</source>
         <translation>HTTP server: %1 must be one line ADDRESS:PORT</translation>
     </message>
     <message>
         <source>Serveur HTTP : %1 : « %2 » : %3</source>
         <translation>HTTP server: %1: "%2": %3</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP : %1 : %2</source>
+        <translation>HTTP server: %1: %2</translation>
     </message>
 </context>
 <context>

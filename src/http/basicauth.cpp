@@ -30,8 +30,9 @@ QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting)
 {
     // A bcrypt is made to take all of a core for a while: several at once
     // would take the machine, the logger's own thread included.
-    static QMutex oneAtATime;
-    const QMutexLocker lock(&oneAtATime);
+    // Never destroyed: a bcrypt may still run while the program exits.
+    static QMutex *const oneAtATime = new QMutex;
+    const QMutexLocker lock(oneAtATime);
     auto data = std::make_unique<crypt_data>();
     const char *out = crypt_r(password.constData(), setting.constData(), data.get());
     // libxcrypt answers a failure with a string starting with "*".

@@ -181,9 +181,15 @@ int RequestCheck::step(char c)
 {
     switch (state) {
     case State::Start:
-        // Empty lines before a request line are allowed.
-        if (c == '\r' || c == '\n')
+        // Empty lines before a request line are allowed (RFC 9112 section
+        // 2.2); a CR alone is no empty line.
+        if (c == '\n')
             return 0;
+        if (c == '\r') {
+            afterLineFeed = State::Start;
+            state = State::LineFeed;
+            return 0;
+        }
         method.clear();
         target.clear();
         version.clear();

@@ -379,6 +379,7 @@ void TestHttpServer::malformedRequests_data()
     QTest::newRow("target without slash") << "GET metrics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("control character in target") << "GET /met\x01rics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("bare CR") << "GET /metrics HTTP/1.1\r" + host + "\r\n" << 400 << true;
+    QTest::newRow("bare CR before the request line") << "\rGET /metrics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("unknown method") << "BREW /metrics HTTP/1.1\r\n" + host + "\r\n" << 501 << false;
     QTest::newRow("two words, no version") << QByteArray("hello there\r\n\r\n") << 400 << false;
     QTest::newRow("unknown method, no version") << QByteArray("BREW /metrics\r\n\r\n") << 400 << false;
