@@ -235,10 +235,11 @@ admin 'sudo systemctl enable --now tpg300-logd@NAME'
 in_ct systemctl is-enabled -q "$unit" || fail "$unit is not enabled"
 active() { in_ct systemctl is-active -q "$unit"; }
 wait_until 30 "$unit active" active
-for d in config data; do
-    owner=$(in_ct stat -c %U "/var/lib/tpg300/$name/$d") || fail "no /var/lib/tpg300/$name/$d"
-    [ "$owner" = tpg300 ] || fail "/var/lib/tpg300/$name/$d belongs to $owner, not tpg300"
-done
+# data/ the service's; config/ root's, for the group tpg300 only (see tls_recipe).
+owner=$(in_ct stat -c %U "/var/lib/tpg300/$name/data") || fail "no /var/lib/tpg300/$name/data"
+[ "$owner" = tpg300 ] || fail "/var/lib/tpg300/$name/data belongs to $owner, not tpg300"
+mode=$(in_ct stat -c '%U:%G %a' "/var/lib/tpg300/$name/config") || fail "no /var/lib/tpg300/$name/config"
+[ "$mode" = "root:tpg300 750" ] || fail "/var/lib/tpg300/$name/config is $mode, not root:tpg300 750"
 
 # --- The simulated controller, as a device the service may open.
 step "the simulated controller"
