@@ -113,10 +113,6 @@
         <translation>fin %1 above seuil %2</translation>
     </message>
     <message>
-        <source>%1 : fichier illisible, aucune alarme</source>
-        <translation>%1: unreadable file, no alarm</translation>
-    </message>
-    <message>
         <source>%1 ligne %2 : %3</source>
         <translation>%1 line %2: %3</translation>
     </message>
@@ -135,6 +131,29 @@
     <message>
         <source>%1 a déjà un sans_valeur (ligne %2)</source>
         <translation>%1 already has a sans_valeur (line %2)</translation>
+    </message>
+    <message>
+        <source>%1 : %2, aucune alarme</source>
+        <translation>%1: %2, no alarm</translation>
+    </message>
+</context>
+<context>
+    <name>BoundedRead</name>
+    <message>
+        <source>fichier introuvable</source>
+        <translation>file not found</translation>
+    </message>
+    <message>
+        <source>pas un fichier ordinaire</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>fichier illisible</source>
+        <translation>file unreadable</translation>
+    </message>
+    <message>
+        <source>fichier trop grand</source>
+        <translation>file too large</translation>
     </message>
 </context>
 <context>
@@ -184,6 +203,29 @@
     </message>
 </context>
 <context>
+    <name>CertificateCheck</name>
+    <message>
+        <source>certificat illisible (PEM attendu)</source>
+        <translation>unreadable certificate (PEM expected)</translation>
+    </message>
+    <message>
+        <source>clé privée illisible (PEM sans phrase de passe attendu)</source>
+        <translation>unreadable private key (PEM without a passphrase expected)</translation>
+    </message>
+    <message>
+        <source>la clé privée n'est pas celle du certificat</source>
+        <translation>the private key is not the certificate's</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP : certificat expiré le %1 : %2</source>
+        <translation>HTTP server: certificate expired on %1: %2</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP : le certificat expire le %1 : %2</source>
+        <translation>HTTP server: the certificate expires on %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>CsvExport</name>
     <message>
         <source>%1 : écriture impossible (%2)</source>
@@ -225,6 +267,13 @@
     </message>
 </context>
 <context>
+    <name>GuardedTcpServer</name>
+    <message>
+        <source>Serveur HTTP : nouveau certificat non pris (%1) ; l'actuel reste en service</source>
+        <translation>HTTP server: new certificate not taken (%1); the current one stays in service</translation>
+    </message>
+</context>
+<context>
     <name>HelpText</name>
     <message>
         <source>Utilisation : </source>
@@ -262,16 +311,16 @@ Arguments:
         <translation>invalid address (IPv4, [IPv6] or localhost)</translation>
     </message>
     <message>
-        <source>Serveur HTTP : %1 illisible</source>
-        <translation>HTTP server: %1 unreadable</translation>
-    </message>
-    <message>
         <source>Serveur HTTP : %1 doit tenir en une ligne ADRESSE:PORT</source>
         <translation>HTTP server: %1 must be one line ADDRESS:PORT</translation>
     </message>
     <message>
         <source>Serveur HTTP : %1 : « %2 » : %3</source>
         <translation>HTTP server: %1: "%2": %3</translation>
+    </message>
+    <message>
+        <source>Serveur HTTP : %1 : %2</source>
+        <translation>HTTP server: %1: %2</translation>
     </message>
 </context>
 <context>
@@ -303,6 +352,49 @@ Arguments:
     <message>
         <source>Serveur HTTP sans mot de passe sur %1</source>
         <translation>HTTP server without password on %1</translation>
+    </message>
+</context>
+<context>
+    <name>HttpStatus</name>
+    <message>
+        <source>Requête mal formée.</source>
+        <translation>Malformed request.</translation>
+    </message>
+    <message>
+        <source>Mot de passe requis.</source>
+        <translation>Password required.</translation>
+    </message>
+    <message>
+        <source>Page inconnue.</source>
+        <translation>Unknown page.</translation>
+    </message>
+    <message>
+        <source>GET et HEAD seulement.</source>
+        <translation>GET and HEAD only.</translation>
+    </message>
+    <message>
+        <source>Content-Length requis.</source>
+        <translation>Content-Length required.</translation>
+    </message>
+    <message>
+        <source>Requête trop grande.</source>
+        <translation>Request too large.</translation>
+    </message>
+    <message>
+        <source>Méthode inconnue : GET et HEAD seulement.</source>
+        <translation>Unknown method: GET and HEAD only.</translation>
+    </message>
+    <message>
+        <source>Trop de connexions, réessayer plus tard.</source>
+        <translation>Too many connections, try again later.</translation>
+    </message>
+    <message>
+        <source>Version HTTP non prise en charge : HTTP/1.0 et HTTP/1.1 seulement.</source>
+        <translation>HTTP version not supported: HTTP/1.0 and HTTP/1.1 only.</translation>
+    </message>
+    <message>
+        <source>Erreur.</source>
+        <translation>Error.</translation>
     </message>
 </context>
 <context>
@@ -1217,10 +1309,6 @@ recording file</translation>
         <translation>%1 not found: %2</translation>
     </message>
     <message>
-        <source>%1 illisible : %2</source>
-        <translation>%1 unreadable: %2</translation>
-    </message>
-    <message>
         <source>%1 %2 non pris en charge (TLS12 au moins)</source>
         <translation>%1 %2 not supported (TLS12 at least)</translation>
     </message>
@@ -1285,20 +1373,56 @@ recording file</translation>
         <translation>file not found</translation>
     </message>
     <message>
-        <source>fichier illisible</source>
-        <translation>file unreadable</translation>
-    </message>
-    <message>
-        <source>fichier trop grand</source>
-        <translation>file too large</translation>
-    </message>
-    <message>
         <source>YAML invalide à la ligne %1 (%2)</source>
         <translation>invalid YAML at line %1 (%2)</translation>
     </message>
     <message>
         <source>forme inattendue (%1)</source>
         <translation>unexpected form (%1)</translation>
+    </message>
+    <message>
+        <source>section « %1 » vide</source>
+        <translation>empty section "%1"</translation>
+    </message>
+    <message>
+        <source>fichier trop complexe</source>
+        <translation>file too complex</translation>
+    </message>
+    <message>
+        <source>clé non textuelle dans « %1 »</source>
+        <translation>key that is not text in "%1"</translation>
+    </message>
+    <message>
+        <source>clé « %1 » donnée deux fois</source>
+        <translation>key "%1" given twice</translation>
+    </message>
+    <message>
+        <source>clé « %1 » sans valeur</source>
+        <translation>key "%1" without a value</translation>
+    </message>
+    <message>
+        <source>élément vide dans « %1 »</source>
+        <translation>empty item in "%1"</translation>
+    </message>
+    <message>
+        <source>%1 : %2 : %3</source>
+        <translation>%1: %2: %3</translation>
+    </message>
+    <message>
+        <source>la clé privée n'est pas celle du certificat</source>
+        <translation>the private key is not the certificate's</translation>
+    </message>
+    <message>
+        <source>client_ca_file sans règle client_auth_type pour les clients</source>
+        <translation>client_ca_file without a client_auth_type policy for the clients</translation>
+    </message>
+    <message>
+        <source>texte qui n'est pas de l'UTF-8</source>
+        <translation>text that is not UTF-8</translation>
+    </message>
+    <message>
+        <source>caractère de contrôle dans le fichier</source>
+        <translation>control character in the file</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Scrape latency of /metrics: plain HTTP, then TLS with a password (the
 // success remembered, and checked anew each time), over a kept connection as
-// Prometheus keeps it and over a new connection each time. Certificates are
-// made by openssl for the run. Replaces the "# HTTP endpoint benchmark"
-// section of bench/results.md.
-//   tpg300-bench-http [--runs N] [--scrapes N] [--out FILE]
+// Prometheus keeps it and over a new connection each time; then the right
+// scrape's latency while tests/http/attack.py attacks the port (loopback
+// only, bounded): idle beside 500 silent, stalled, idle-TLS or churning
+// clients and 32 sending wrong passwords. Certificates are made by openssl
+// for the run. Replaces the "# HTTP endpoint benchmark" section of
+// bench/results.md.
+//   tpg300-bench-http [--runs N] [--scrapes N] [--out FILE] [--no-attacks]
 
 #include "basicauth.h"
 #include "benchtable.h"
@@ -81,6 +84,37 @@ double scrape(const Client &c, std::unique_ptr<QSslSocket> &socket, bool keep)
     return ms;
 }
 
+// attack.py MODE against `port` until stopped (60 s at most).
+class Attack
+{
+public:
+    bool start(const QString &mode, quint16 port, int clients, const QString &ca)
+    {
+        if (mode.isEmpty())
+            return true; // idle: no attack
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start("python3", {QStringLiteral(TPG300_ATTACK_SCRIPT), mode, QString::number(port), QString::number(clients),
+                            "60", ca});
+        if (!p.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        while (!out.contains("ATTACK READY") && p.waitForReadyRead(10000))
+            out += p.readAllStandardOutput();
+        QThread::msleep(1000); // under way
+        return out.contains("ATTACK READY");
+    }
+    ~Attack()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess p;
+};
+
 bool openssl(const QStringList &args)
 {
     QProcess p;
@@ -99,6 +133,7 @@ int main(int argc, char **argv)
     parser.addOption({"runs", "Runs of each figure (default 5).", "n", "5"});
     parser.addOption({"scrapes", "Scrapes per run (default 200; 20 unremembered).", "n", "200"});
     parser.addOption({"out", "Markdown file to update.", "file", "bench/results.md"});
+    parser.addOption({"no-attacks", "Without the scrapes under attack."});
     parser.process(app);
     const int runs = qMax(1, parser.value("runs").toInt());
     const int scrapes = qMax(5, parser.value("scrapes").toInt());
@@ -194,6 +229,55 @@ int main(int argc, char **argv)
                     row.samples.max());
         rows.append(row);
     }
+    // The right scrape under attack: a new TLS connection each time, the
+    // password remembered, as Prometheus does after a connection is dropped.
+    const struct {
+        const char *what;
+        const char *mode;
+        int clients;
+    } loads[] = {{"idle", "", 0},
+                 {"500 silent connections", "hold", 500},
+                 {"500 handshakes stalled", "stall", 500},
+                 {"500 idle TLS connections", "tlshold", 500},
+                 {"500 clients opening and closing", "churn", 500},
+                 {"32 clients with wrong passwords", "wrongpass", 32}};
+    const int attacked = qMax(5, scrapes / 10);
+    for (const auto &load : loads) {
+        if (parser.isSet("no-attacks"))
+            break;
+        Row median{QStringLiteral("under attack: %1, new TLS connection each scrape (median of %2 scrapes)")
+                       .arg(QLatin1String(load.what))
+                       .arg(attacked),
+                   {}, "%.3f ms", ""};
+        Row worst{QStringLiteral("under attack: %1, slowest of the %2 scrapes").arg(QLatin1String(load.what)).arg(attacked),
+                  {}, "%.3f ms", ""};
+        for (int r = 0; r < runs; ++r) {
+            Attack attack;
+            if (!attack.start(QLatin1String(load.mode), securePort, load.clients, path("ca.pem"))) {
+                std::fprintf(stderr, "attack.py %s did not start\n", load.mode);
+                return 1;
+            }
+            std::unique_ptr<QSslSocket> socket;
+            Samples one;
+            for (int i = 0; i < attacked; ++i) {
+                const double ms = scrape(secureClient, socket, false);
+                if (ms < 0) {
+                    std::fprintf(stderr, "scrape %d failed under attack: %s\n", i, load.what);
+                    return 1;
+                }
+                one.add(ms);
+                QThread::msleep(100);
+            }
+            median.samples.add(one.median());
+            worst.samples.add(one.max());
+        }
+        for (const Row &row : {median, worst}) {
+            std::printf("%s: %.3f / %.3f / %.3f ms\n", qPrintable(row.what), row.samples.min(), row.samples.median(),
+                        row.samples.max());
+            rows.append(row);
+        }
+    }
+
     QMetaObject::invokeMethod(&plain, [&] {
         plain.close();
         secure.close();
@@ -210,7 +294,9 @@ int main(int argc, char **argv)
                                         "and endpoint in one process (two threads); each run gives the median "
                                         "of its scrapes, the table the min/median/max over %6 runs. A "
                                         "Release build with `-DTPG300_BENCHMARKS=ON`, `bin/tpg300-bench-http`; "
-                                        "passwords hashed at bcrypt cost 10.\n\n")
+                                        "passwords hashed at bcrypt cost 10. Under attack: tests/http/attack.py "
+                                        "on loopback against the TLS port, its clients in one Python process; "
+                                        "the scraper's password remembered.\n\n")
                              .arg(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm"), QSysInfo::prettyProductName())
                              .arg(QThread::idealThreadCount())
                              .arg(qVersion())

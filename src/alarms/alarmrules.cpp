@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include "boundedread.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -151,17 +153,20 @@ LineResult parseRuleLine(const QString &line)
 
 AlarmConfig load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    // A rule file is a few dozen lines; a FIFO or a device in its place is
+    // never waited on.
+    const BoundedRead::Result file = BoundedRead::read(path, 1 << 20);
+    if (file.status == BoundedRead::Status::Missing)
         return {};
     const QString name = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.status != BoundedRead::Status::Read) {
         AlarmConfig config;
-        config.reports << QCoreApplication::translate("AlarmRules", "%1 : fichier illisible, aucune alarme").arg(name);
+        config.reports << QCoreApplication::translate("AlarmRules", "%1 : %2, aucune alarme")
+                              .arg(name, BoundedRead::describe(file.status));
         return config;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(file.readAll());
+    const QString text = utf8.decode(file.bytes);
     return parse(text, name, QDir::currentPath());
 }
 

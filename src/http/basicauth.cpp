@@ -2,6 +2,7 @@
 #include "basicauth.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <crypt.h>
@@ -39,6 +40,11 @@ bool makeSalt(unsigned long cost, char (&salt)[CRYPT_GENSALT_OUTPUT_SIZE])
 
 QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting)
 {
+    // A bcrypt is made to take all of a core for a while: several at once
+    // would take the machine, the logger's own thread included.
+    // Never destroyed: a bcrypt may still run while the program exits.
+    static QMutex *const oneAtATime = new QMutex;
+    const QMutexLocker lock(oneAtATime);
     auto data = std::make_unique<crypt_data>();
     const char *out = crypt_r(password.constData(), setting.constData(), data.get());
     // libxcrypt answers a failure with a string starting with "*".
@@ -65,8 +71,7 @@ bool BasicAuth::check(const QByteArray &authorization)
     if (p.state != Pending::NeedsHash)
         return p.state == Pending::Passed;
     const bool ok = finish(p);
-    if (ok)
-        remember(p);
+    remember(p, ok);
     return ok;
 }
 
@@ -91,8 +96,8 @@ BasicAuth::Pending BasicAuth::begin(const QByteArray &authorization)
     p.password = decoded.decoded.mid(colon + 1);
     p.key = cacheKey(user, p.password);
     const auto hit = cache.constFind(p.key);
-    if (hit != cache.constEnd() && !hit->hasExpired()) {
-        p.state = Pending::Passed;
+    if (hit != cache.constEnd() && !hit->until.hasExpired()) {
+        p.state = hit->passed ? Pending::Passed : Pending::Refused;
         return p;
     }
 
@@ -128,18 +133,25 @@ bool BasicAuth::finish(const Pending &p)
     // crypt_r compares a blank of the same length.
     const QByteArray candidate = computed.size() == p.expected.size() ? computed : QByteArray(p.expected.size(), '\0');
     const bool same = CRYPTO_memcmp(candidate.constData(), p.expected.constData(), size_t(p.expected.size())) == 0;
-    return same && p.knownUser && !computed.isEmpty();
+    // crypt_r read the password up to its first NUL: what follows was not
+    // checked, so such a password never passes.
+    const bool whole = !p.password.contains('\0');
+    return same && whole && p.knownUser && !computed.isEmpty();
 }
 
-void BasicAuth::remember(const Pending &p)
+void BasicAuth::remember(const Pending &p, bool passed)
 {
     if (p.key.isEmpty())
         return;
     if (cache.size() >= maxCached) {
+        // Failures go first: a flood of wrong passwords must not push out
+        // the scrapers' successes.
         for (auto it = cache.begin(); it != cache.end();)
-            it = it->hasExpired() ? cache.erase(it) : std::next(it);
+            it = it->until.hasExpired() ? cache.erase(it) : std::next(it);
+        for (auto it = cache.begin(); it != cache.end() && cache.size() >= maxCached;)
+            it = it->passed ? std::next(it) : cache.erase(it);
         if (cache.size() >= maxCached)
             cache.clear();
     }
-    cache.insert(p.key, QDeadlineTimer(cacheMs));
+    cache.insert(p.key, Outcome{QDeadlineTimer(cacheMs), passed});
 }

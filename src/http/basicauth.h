@@ -9,11 +9,14 @@
 #include <QString>
 
 // Checks "Authorization: Basic ..." against bcrypt hashes with the system's
-// crypt_r. A success is remembered for a short while, keyed by a SHA-256 of
-// the user and password (never the password itself), so that a scraper does
-// not cost one bcrypt per scrape. An unknown user costs one bcrypt too, and the
-// comparison runs over the whole hash, so a refusal takes as long whatever
-// it compared.
+// crypt_r. An outcome, success or failure, is remembered for a short while,
+// keyed by a SHA-256 of the user and password (never the password itself), so
+// that a scraper does not cost one bcrypt per scrape and a client repeating a
+// wrong password costs one bcrypt, not one per request. An unknown user costs
+// one bcrypt too, and the comparison runs over the whole hash, so a refusal
+// takes as long whatever it compared. The whole password is checked: one
+// holding a NUL byte (which crypt_r would take as its end) is refused.
+// Bcrypts run one at a time in the whole program, as the exporters run them.
 class BasicAuth
 {
 public:
@@ -29,7 +32,7 @@ public:
     // the event loop goes on: begin() decides what it can without a hash
     // (no password asked, a malformed header, a remembered success);
     // finish() is the bcrypt and the comparison, on any thread; remember()
-    // keeps a success, on the thread of begin().
+    // keeps the outcome, on the thread of begin().
     struct Pending {
         enum State { Passed, Refused, NeedsHash } state = Refused;
         QByteArray key;      // of the cache
@@ -40,7 +43,7 @@ public:
     };
     Pending begin(const QByteArray &authorization);
     static bool finish(const Pending &pending);
-    void remember(const Pending &pending);
+    void remember(const Pending &pending, bool passed);
 
     // For the benchmark and the tests: forget what was remembered.
     void clearCache() { cache.clear(); }
@@ -49,11 +52,16 @@ public:
 private:
     QMap<QString, QByteArray> users;
     int cacheMs;
-    QHash<QByteArray, QDeadlineTimer> cache; // SHA-256(user, password) -> until when
+    struct Outcome {
+        QDeadlineTimer until;
+        bool passed = false;
+    };
+    QHash<QByteArray, Outcome> cache; // SHA-256(user, password) -> outcome
     QByteArray decoySalt; // for unknown users, at the users' highest cost
 };
 
-// crypt_r on `password` with `setting` (a bcrypt hash or salt); empty on failure.
+// crypt_r on `password` with `setting` (a bcrypt hash or salt); empty on
+// failure. One at a time: callers on other threads wait their turn.
 QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting);
 // A new bcrypt hash of `password` at `cost`, with a fresh salt (the tests'
 // and the benchmark's users).

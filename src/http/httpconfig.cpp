@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "httpconfig.h"
 
+#include "boundedread.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -73,15 +74,16 @@ bool parseHttpAddress(const QString &text, HttpAddress *result, QString *error)
 HttpConfig loadHttpConfig(const QString &path)
 {
     HttpConfig config;
-    QFile file(path);
-    if (!file.exists())
+    // The file is one short line; a FIFO or a device in its place is never
+    // waited on (BoundedRead).
+    const BoundedRead::Result file = BoundedRead::read(path, 4096);
+    if (file.status == BoundedRead::Status::Missing)
         return config;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        config.error = QCoreApplication::translate("HttpConfig", "Serveur HTTP : %1 illisible").arg(path);
+    if (file.status != BoundedRead::Status::Read) {
+        config.error = QCoreApplication::translate("HttpConfig", "Serveur HTTP : %1 : %2").arg(path, BoundedRead::describe(file.status));
         return config;
     }
-    // Bounded read: the file is one short line.
-    QTextStream in(file.read(4096));
+    QTextStream in(file.bytes);
     QString line;
     while (!in.atEnd() && line.trimmed().isEmpty())
         line = in.readLine();

@@ -4,6 +4,7 @@
 #include "httpconfig.h"
 #include "metricstext.h"
 #include "pagelanguage.h"
+#include "requestcheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,6 +85,7 @@ bool HttpEndpoint::listen(const QString &addressPort, const WebSecurity &securit
     server->setAccess(BasicAuth(security.users), security.headers);
     tcp = tcpServer.release();
     server->bind(tcp); // takes ownership
+    connect(tcp, &GuardedTcpServer::reported, this, &HttpEndpoint::reported);
     requested = address;
     terms = security;
     if (warning)
@@ -167,8 +169,8 @@ HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, c
     const QList<QPair<QByteArray, QByteArray>> noStore{{"Cache-Control", "no-store"},
                                                        {"X-Content-Type-Options", "nosniff"}};
     if (method != "GET" && method != "HEAD") {
-        return {405, "text/plain; charset=utf-8", "GET et HEAD seulement.\n",
-                {{"Allow", "GET, HEAD"}, {"Cache-Control", "no-store"}}};
+        return {405, "text/plain; charset=utf-8", HttpStatus::refusalText(405, acceptLanguage),
+                {{"Allow", "GET, HEAD"}, {"Cache-Control", "no-store"}, {"Vary", "Accept-Language"}}};
     }
     if (path == QLatin1String("/metrics"))
         return {200, "text/plain; version=0.0.4; charset=utf-8", MetricsText::metrics(current), noStore};
@@ -196,5 +198,7 @@ HttpAnswer HttpEndpoint::answer(const QByteArray &method, const QString &path, c
         return {200, "text/javascript; charset=utf-8", PageLanguage::translated(page().js, language), textHeaders};
     if (path == QLatin1String("/page.css"))
         return {200, "text/css; charset=utf-8", page().css, pageHeaders};
-    return {404, "text/plain; charset=utf-8", "Page inconnue.\n", noStore};
+    QList<QPair<QByteArray, QByteArray>> notFound = noStore;
+    notFound.append(qMakePair(QByteArray("Vary"), QByteArray("Accept-Language")));
+    return {404, "text/plain; charset=utf-8", HttpStatus::refusalText(404, acceptLanguage), notFound};
 }

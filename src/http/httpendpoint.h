@@ -55,6 +55,11 @@ public:
     const EndpointState &state() const { return current; }
     const ReadingHistory &history() const { return hist; }
 
+signals:
+    // One line for the Monitor while it listens (a renewed certificate that
+    // could not be taken).
+    void reported(const QString &text);
+
 public slots:
     // The campaign's state: counters, unit, file name, line. Any time.
     void setStatus(const CampaignStatus &status);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "requestcheck.h"
 
+#include "translations.h"
+
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace {
@@ -66,6 +70,57 @@ bool isVersionPrefix(const QByteArray &v)
     return true;
 }
 
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// RFC 3986's unreserved and sub-delims: what a reg-name holds besides %XX.
+bool isRegNameChar(char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != 0 && std::strchr("-._~!$&'()*+,;=", c) != nullptr;
+}
+
+// uri-host [ ":" port ] (RFC 9110 section 7.2); empty is allowed, for a
+// target without an authority.
+bool isValidHost(QByteArrayView v)
+{
+    qsizetype i = 0;
+    if (!v.isEmpty() && v.front() == '[') {
+        // IP-literal: an IPv6 address (or a future form) in brackets.
+        const qsizetype close = v.indexOf(']');
+        if (close < 2)
+            return false;
+        for (const char c : v.sliced(1, close - 1)) {
+            if (!isHex(c) && c != ':' && c != '.' && c != 'v' && c != 'V' && !isRegNameChar(c))
+                return false;
+        }
+        i = close + 1;
+    } else {
+        for (; i < v.size() && v.at(i) != ':'; ++i) {
+            const char c = v.at(i);
+            if (c == '%') {
+                if (i + 2 >= v.size() || !isHex(v.at(i + 1)) || !isHex(v.at(i + 2)))
+                    return false;
+                i += 2;
+            } else if (!isRegNameChar(c)) {
+                return false;
+            }
+        }
+    }
+    if (i == v.size())
+        return true;
+    if (v.at(i) != ':')
+        return false;
+    for (const char c : v.sliced(i + 1)) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 QByteArrayView trimmed(QByteArrayView v)
 {
     while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t'))
@@ -79,42 +134,71 @@ QByteArrayView trimmed(QByteArrayView v)
 
 int RequestCheck::feed(QByteArrayView bytes)
 {
-    for (qsizetype i = 0; i < bytes.size() && state != State::Failed; ++i) {
+    // A request under way since an earlier feed has its start there.
+    requestStart = state == State::Start ? 0 : -1;
+    for (qsizetype i = 0; i < bytes.size() && state != State::Failed && state != State::Closed; ++i) {
         if (state == State::Body) {
             // Skipped in one go: nothing in a body is looked at.
             const qint64 n = qMin<qint64>(bodyLeft, bytes.size() - i);
             bodyLeft -= n;
             i += n - 1;
-            if (bodyLeft == 0)
+            if (bodyLeft == 0) {
                 state = State::Start;
+                requestStart = i + 1;
+            }
             continue;
         }
         if (const int status = step(bytes.at(i))) {
             state = State::Failed;
             failure = status;
+            failedStart = requestStart;
+        } else if (state == State::Start) {
+            requestStart = i + 1; // an empty line, or the end of a head
         }
     }
+    if (state == State::Failed || state == State::Closed)
+        return failure;
     // A method cut off by the end of the bytes: Qt HttpServer would give up on
-    // it now, without an answer, if no method it knows starts that way.
-    if (state == State::Method && !isKnownMethodPrefix(method)) {
+    // it now, without an answer, if no method it knows starts that way; and
+    // on a whole method it does not know.
+    if ((state == State::Method && !isKnownMethodPrefix(method))
+        || (!knownMethod && (state == State::Target || state == State::Version))) {
+        failure = state == State::Method ? 400 : 501;
         state = State::Failed;
-        failure = 400;
+        failedStart = requestStart;
     }
     return failure;
+}
+
+QList<RequestCheck::Head> RequestCheck::takeHeads()
+{
+    QList<Head> done;
+    done.swap(heads);
+    return done;
 }
 
 int RequestCheck::step(char c)
 {
     switch (state) {
     case State::Start:
-        // Empty lines before a request line are allowed.
-        if (c == '\r' || c == '\n')
+        // Empty lines before a request line are allowed (RFC 9112 section
+        // 2.2); a CR alone is no empty line.
+        if (c == '\n')
             return 0;
+        if (c == '\r') {
+            afterLineFeed = State::Start;
+            state = State::LineFeed;
+            return 0;
+        }
         method.clear();
         target.clear();
         version.clear();
+        language.clear();
         hosts = 0;
         lengthSeen = false;
+        connectionClose = false;
+        keepAlive = false;
+        knownMethod = true;
         bodyLeft = 0;
         state = State::Method;
         [[fallthrough]];
@@ -122,8 +206,8 @@ int RequestCheck::step(char c)
         if (c == ' ') {
             if (method.isEmpty())
                 return 400;
-            if (!isKnownMethod(method))
-                return 501;
+            // Told once the line is known to be a request line at all.
+            knownMethod = isKnownMethod(method);
             state = State::Target;
             return 0;
         }
@@ -196,6 +280,7 @@ int RequestCheck::step(char c)
             return 400;
         return endOfHead();
     case State::Body:
+    case State::Closed:
     case State::Failed:
         break;
     }
@@ -206,12 +291,13 @@ int RequestCheck::endOfRequestLine()
 {
     if (version.size() != versionLength)
         return 400;
-    if (version == "HTTP/1.1")
-        http11 = true;
-    else if (version == "HTTP/1.0")
-        http11 = false;
-    else
+    // HTTP/1.x above 1.1 is answered as 1.1 (RFC 9110 section 2.5); other
+    // major versions are not spoken here.
+    if (!version.startsWith("HTTP/1."))
         return 505;
+    if (!knownMethod)
+        return 501;
+    http11 = version != "HTTP/1.0";
     return 0;
 }
 
@@ -223,7 +309,7 @@ int RequestCheck::endOfHeaderLine()
     const QByteArray name = line.left(colon).toLower();
     const QByteArrayView value = trimmed(QByteArrayView(line).sliced(colon + 1));
     if (name == "host") {
-        if (++hosts > 1)
+        if (++hosts > 1 || !isValidHost(value))
             return 400;
     } else if (name == "content-length") {
         // One plain decimal number: no sign, no list, no second header.
@@ -239,6 +325,14 @@ int RequestCheck::endOfHeaderLine()
             return 413;
     } else if (name == "transfer-encoding") {
         return 411;
+    } else if (name == "connection") {
+        for (const QByteArray &token : value.toByteArray().split(',')) {
+            const QByteArray t = token.trimmed().toLower();
+            connectionClose = connectionClose || t == "close";
+            keepAlive = keepAlive || t == "keep-alive";
+        }
+    } else if (name == "accept-language") {
+        language = value.toByteArray();
     }
     return 0;
 }
@@ -247,9 +341,39 @@ int RequestCheck::endOfHead()
 {
     if (http11 && hosts != 1)
         return 400;
+    // RFC 9112 section 9.3: HTTP/1.1 stays open unless "close"; HTTP/1.0
+    // closes unless "keep-alive".
+    const bool persistent = !connectionClose && (http11 || keepAlive);
+    heads.append(Head{persistent});
+    if (!persistent) {
+        state = State::Closed; // what follows is never answered
+        return 0;
+    }
     state = bodyLeft > 0 ? State::Body : State::Start;
     return 0;
 }
+
+namespace {
+
+// The texts of the answers that refuse a request, French as the source.
+struct RefusalText {
+    int status;
+    const char *text;
+};
+const RefusalText refusalTexts[] = {
+    {400, QT_TRANSLATE_NOOP("HttpStatus", "Requête mal formée.")},
+    {401, QT_TRANSLATE_NOOP("HttpStatus", "Mot de passe requis.")},
+    {404, QT_TRANSLATE_NOOP("HttpStatus", "Page inconnue.")},
+    {405, QT_TRANSLATE_NOOP("HttpStatus", "GET et HEAD seulement.")},
+    {411, QT_TRANSLATE_NOOP("HttpStatus", "Content-Length requis.")},
+    {413, QT_TRANSLATE_NOOP("HttpStatus", "Requête trop grande.")},
+    {501, QT_TRANSLATE_NOOP("HttpStatus", "Méthode inconnue : GET et HEAD seulement.")},
+    {503, QT_TRANSLATE_NOOP("HttpStatus", "Trop de connexions, réessayer plus tard.")},
+    {505, QT_TRANSLATE_NOOP("HttpStatus", "Version HTTP non prise en charge : HTTP/1.0 et HTTP/1.1 seulement.")},
+    {0, QT_TRANSLATE_NOOP("HttpStatus", "Erreur.")},
+};
+
+} // namespace
 
 namespace HttpStatus {
 
@@ -270,21 +394,28 @@ const char *reason(int status)
     }
 }
 
-QByteArray refusal(int status)
+QByteArray refusalText(int status, const QByteArray &acceptLanguage)
 {
-    QByteArray text;
-    switch (status) {
-    case 400: text = "Requête mal formée.\n"; break;
-    case 411: text = "Content-Length requis.\n"; break;
-    case 413: text = "Requête trop grande.\n"; break;
-    case 501: text = "Méthode inconnue : GET et HEAD seulement.\n"; break;
-    case 503: text = "Trop de connexions, réessayer plus tard.\n"; break;
-    case 505: text = "Version HTTP non prise en charge : HTTP/1.0 et HTTP/1.1 seulement.\n"; break;
-    default: text = "Erreur.\n"; break;
+    const RefusalText *entry = std::end(refusalTexts) - 1;
+    for (const RefusalText &t : refusalTexts) {
+        if (t.status == status) {
+            entry = &t;
+            break;
+        }
     }
+    const QString language = Translations::chosenForAcceptLanguage(acceptLanguage);
+    const QString translated = language.isEmpty() ? QString() : Translations::translate(language, "HttpStatus", entry->text);
+    return (translated.isEmpty() ? QByteArray(entry->text) : translated.toUtf8()) + '\n';
+}
+
+QByteArray refusal(int status, const QByteArray &acceptLanguage)
+{
+    const QByteArray text = refusalText(status, acceptLanguage);
+    const QString language = Translations::chosenForAcceptLanguage(acceptLanguage);
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status)
-        + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(text.size())
-        + "\r\nConnection: close\r\n\r\n" + text;
+        + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Language: "
+        + (language.isEmpty() ? QByteArray("fr") : language.toLatin1()) + "\r\nVary: Accept-Language"
+        + "\r\nContent-Length: " + QByteArray::number(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
 }
 
 } // namespace HttpStatus

@@ -7,7 +7,11 @@
 #include <QFutureWatcher>
 #include <QHttpServerRequest>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <memory>
 
 RequestServer::RequestServer(Handler handler, QObject *parent)
     : QAbstractHttpServer(parent), handler(std::move(handler))
@@ -25,6 +29,20 @@ namespace {
 // Requests a connection may send ahead of its answers while a password is
 // checked; far more than any client pipelines.
 constexpr qsizetype maxWaiting = 16;
+
+// The one thread the bcrypts run on, one after the other in the order they
+// were asked, as the exporters run them: a flood of wrong passwords takes one
+// core, never the machine.
+QThreadPool &bcryptThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
 
 // One request as the answer needs it.
 struct Request {
@@ -46,8 +64,12 @@ class RequestQueue : public QObject
     Q_OBJECT
 public:
     explicit RequestQueue(QTcpSocket *socket) : QObject(socket) {}
+    // A bcrypt still queued for a connection gone is skipped.
+    ~RequestQueue() override { *alive = false; }
     QList<Request> waiting;
     bool checking = false;
+    bool closing = false; // an answer closed the connection: nothing after it
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -62,10 +84,14 @@ bool RequestServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     r.query = request.query();
     r.authorization = request.value("authorization");
     r.language = request.value("accept-language");
-    r.close = request.value("connection").toLower().contains("close");
+    // The guard read the version and the Connection header of each request
+    // as it came (HTTP/1.0 closes unless "keep-alive").
+    r.close = !GuardedTcpServer::takePersistent(socket);
     auto *queue = socket->findChild<RequestQueue *>(QString(), Qt::FindDirectChildrenOnly);
     if (!queue)
         queue = new RequestQueue(socket);
+    if (queue->closing)
+        return true; // after "Connection: close": never answered
     if (queue->waiting.size() >= maxWaiting) {
         // Asking on and on while a password is checked: no more of it, once
         // Qt HttpServer is done with this request.
@@ -84,26 +110,34 @@ void RequestServer::serveQueue(QTcpSocket *socket)
         const BasicAuth::Pending pending = access.begin(queue->waiting.first().authorization);
         if (pending.state != BasicAuth::Pending::NeedsHash) {
             const Request r = queue->waiting.takeFirst();
-            answer(r.method, r.path, r.query, r.language, r.close, pending.state == BasicAuth::Pending::Passed, socket);
-            if (r.close)
+            if (r.close) {
+                queue->closing = true;
                 queue->waiting.clear(); // nothing after the last answer
+            }
+            answer(r.method, r.path, r.query, r.language, r.close, pending.state == BasicAuth::Pending::Passed, socket);
             continue;
         }
         queue->checking = true;
+        GuardedTcpServer::passwordChecking(socket, true);
         auto *watcher = new QFutureWatcher<bool>(queue);
         connect(watcher, &QFutureWatcher<bool>::finished, queue, [this, socket, queue, watcher, pending] {
             watcher->deleteLater();
             const bool ok = watcher->result();
-            if (ok)
-                access.remember(pending);
+            access.remember(pending, ok);
             queue->checking = false;
+            GuardedTcpServer::passwordChecking(socket, false);
             const Request r = queue->waiting.takeFirst();
-            answer(r.method, r.path, r.query, r.language, r.close, ok, socket);
-            if (r.close)
+            if (r.close) {
+                queue->closing = true;
                 queue->waiting.clear();
+            }
+            answer(r.method, r.path, r.query, r.language, r.close, ok, socket);
             serveQueue(socket);
         });
-        watcher->setFuture(QtConcurrent::run([pending] { return BasicAuth::finish(pending); }));
+        const std::shared_ptr<std::atomic<bool>> alive = queue->alive;
+        watcher->setFuture(QtConcurrent::run(&bcryptThread(), [pending, alive] {
+            return *alive && BasicAuth::finish(pending);
+        }));
     }
 }
 
@@ -113,8 +147,8 @@ void RequestServer::answer(const QByteArray &method, const QString &path, const 
     HttpAnswer a;
     if (!allowed) {
         // Every path alike: nothing is told before the password.
-        a = {401, "text/plain; charset=utf-8", "Mot de passe requis.\n",
-             {{"WWW-Authenticate", "Basic realm=\"tpg300\""}, {"Cache-Control", "no-store"}}};
+        a = {401, "text/plain; charset=utf-8", HttpStatus::refusalText(401, language),
+             {{"WWW-Authenticate", "Basic realm=\"tpg300\""}, {"Cache-Control", "no-store"}, {"Vary", "Accept-Language"}}};
     } else {
         a = handler(method, path, query, language);
     }
@@ -137,10 +171,9 @@ void RequestServer::answer(const QByteArray &method, const QString &path, const 
     socket->write(head);
     if (method != "HEAD")
         socket->write(a.body);
+    GuardedTcpServer::requestAnswered(socket, allowed);
     if (close)
         GuardedTcpServer::closeAfterAnswer(socket);
-    else
-        GuardedTcpServer::requestAnswered(socket);
 }
 
 void RequestServer::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)

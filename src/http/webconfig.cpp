@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "webconfig.h"
 
-#include <QCoreApplication>
+#include "boundedread.h"
+#include "certificatecheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSet>
 #include <QSslCipher>
@@ -19,6 +22,8 @@ namespace {
 
 // The file is a few lines; anything far larger is a wrong file.
 constexpr qint64 maxFileBytes = 1 << 20;
+// Nodes looked at, at most: aliases can make a small file a huge tree.
+constexpr int maxNodes = 10000;
 
 // A problem in the file, as said on the Monitor after its name.
 struct Problem {
@@ -59,6 +64,13 @@ const CipherName cipherNames[] = {
     {"TLS_ECDHE_ECDSA_WITH_AES_256_CBC_SHA", "ECDHE-ECDSA-AES256-SHA"},
     {"TLS_ECDHE_RSA_WITH_AES_256_CBC_SHA", "ECDHE-RSA-AES256-SHA"},
 };
+// TLS 1.2's suites when the file names none: ECDHE with an AEAD cipher only,
+// as in the defaults of Go's TLS, which the exporters use (no static RSA key
+// exchange, no CBC).
+const char *const defaultTls12Suites[] = {
+    "ECDHE-ECDSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256",   "ECDHE-ECDSA-AES256-GCM-SHA384",
+    "ECDHE-RSA-AES256-GCM-SHA384",   "ECDHE-ECDSA-CHACHA20-POLY1305", "ECDHE-RSA-CHACHA20-POLY1305",
+};
 // TLS 1.3's own suites: accepted in the list, as the exporters do, but not
 // chosen by it (TLS 1.3 keeps OpenSSL's).
 const char *const tls13Suites[] = {"TLS_AES_128_GCM_SHA256", "TLS_AES_256_GCM_SHA384", "TLS_CHACHA20_POLY1305_SHA256"};
@@ -81,8 +93,17 @@ public:
             return std::nullopt; // an empty file asks for nothing
         if (!root.IsMap())
             return Problem{QCoreApplication::translate("WebConfig", "une table YAML est attendue")};
+        int budget = maxNodes;
+        if (auto p = checkTree(root, QString(), &budget))
+            return p;
         if (auto p = checkKeys(root, topKeys, QString()))
             return p;
+        for (const auto &kv : root) {
+            // A section written without its content asks for nothing: read
+            // as given, it would leave the server weaker than meant.
+            if (kv.second.size() == 0 && (kv.second.IsMap() || kv.second.IsSequence()))
+                return Problem{QCoreApplication::translate("WebConfig", "section « %1 » vide").arg(qs(kv.first.Scalar()).left(80))};
+        }
         if (root["rate_limit"])
             return Problem{QCoreApplication::translate("WebConfig", "rate_limit n'est pas pris en charge")};
         if (auto p = readUsers(root["basic_auth_users"], out))
@@ -92,7 +113,50 @@ public:
         return readTls(root["tls_server_config"], out);
     }
 
+    // Paths of the certificate and key files, for their renewal.
+    QString certPath;
+    QString keyPath;
+
 private:
+    // The whole tree, before any value is taken: a key given twice at any
+    // level (a YAML reader keeps one of them silently, the exporters' strict
+    // reading refuses the file), a key without a value, a key that is not a
+    // plain word.
+    static std::optional<Problem> checkTree(const YAML::Node &n, const QString &where, int *budget)
+    {
+        if (--*budget < 0)
+            return Problem{QCoreApplication::translate("WebConfig", "fichier trop complexe")};
+        if (n.IsMap()) {
+            // Duplicates first: "section:" then the section again is told as such.
+            QSet<QString> seen;
+            for (const auto &kv : n) {
+                if (!kv.first.IsScalar())
+                    return Problem{QCoreApplication::translate("WebConfig", "clé non textuelle dans « %1 »").arg(where)};
+                const QString key = qs(kv.first.Scalar());
+                const QString full = where.isEmpty() ? key : where + QLatin1Char('.') + key;
+                if (seen.contains(key))
+                    return Problem{QCoreApplication::translate("WebConfig", "clé « %1 » donnée deux fois").arg(full.left(80))};
+                seen.insert(key);
+            }
+            for (const auto &kv : n) {
+                const QString key = qs(kv.first.Scalar());
+                const QString full = where.isEmpty() ? key : where + QLatin1Char('.') + key;
+                if (kv.second.IsNull())
+                    return Problem{QCoreApplication::translate("WebConfig", "clé « %1 » sans valeur").arg(full.left(80))};
+                if (auto p = checkTree(kv.second, full, budget))
+                    return p;
+            }
+        } else if (n.IsSequence()) {
+            for (const auto &item : n) {
+                if (item.IsNull())
+                    return Problem{QCoreApplication::translate("WebConfig", "élément vide dans « %1 »").arg(where.left(80))};
+                if (auto p = checkTree(item, where, budget))
+                    return p;
+            }
+        }
+        return std::nullopt;
+    }
+
     static std::optional<Problem> checkKeys(const YAML::Node &map, const QSet<QString> &known, const QString &section)
     {
         for (const auto &kv : map) {
@@ -155,11 +219,12 @@ private:
                 return p;
             if (auto p = scalar(kv.second, QStringLiteral("basic_auth_users"), &hash))
                 return p;
-            // A bcrypt hash, as htpasswd -B makes it: "$2y$10$" and 53 more.
-            const bool bcrypt = hash.size() == 60
-                && (hash.startsWith(QLatin1String("$2b$")) || hash.startsWith(QLatin1String("$2y$"))
-                    || hash.startsWith(QLatin1String("$2a$")));
-            if (!bcrypt)
+            // A bcrypt hash, as htpasswd -B makes it: "$2y$", a cost of 04 to
+            // 31, "$", then salt and hash in bcrypt's own base 64. Anything
+            // else would be accepted here and then fail every login.
+            static const QRegularExpression bcrypt(
+                QStringLiteral("^\\$2[aby]\\$(0[4-9]|[12][0-9]|3[01])\\$[./A-Za-z0-9]{53}$"));
+            if (!bcrypt.match(hash).hasMatch())
                 return Problem{QCoreApplication::translate("WebConfig", "basic_auth_users : « %1 » : hachage bcrypt attendu ($2y$…)").arg(user.left(40))};
             if (user.isEmpty() || user.contains(QLatin1Char(':')))
                 return Problem{QCoreApplication::translate("WebConfig", "basic_auth_users : nom d'utilisateur vide ou avec « : »")};
@@ -238,12 +303,16 @@ private:
         if (auto p = scalar(tls[fileKey], fileKey, &value))
             return p;
         const QString path = QDir(folder).filePath(value);
-        QFile f(path);
-        if (!f.exists())
+        const BoundedRead::Result f = BoundedRead::read(path, maxFileBytes);
+        if (f.status == BoundedRead::Status::Missing)
             return Problem{QCoreApplication::translate("WebConfig", "%1 introuvable : %2").arg(fileKey, path)};
-        if (!f.open(QIODevice::ReadOnly))
-            return Problem{QCoreApplication::translate("WebConfig", "%1 illisible : %2").arg(fileKey, path)};
-        *text = f.read(maxFileBytes);
+        if (f.status != BoundedRead::Status::Read)
+            return Problem{QCoreApplication::translate("WebConfig", "%1 : %2 : %3").arg(fileKey, BoundedRead::describe(f.status), path)};
+        *text = f.bytes;
+        if (QByteArrayView(fileKey) == "cert_file")
+            certPath = QFileInfo(path).absoluteFilePath();
+        else if (QByteArrayView(fileKey) == "key_file")
+            keyPath = QFileInfo(path).absoluteFilePath();
         return std::nullopt;
     }
 
@@ -289,14 +358,13 @@ private:
         const QList<QSslCertificate> chain = QSslCertificate::fromData(certText, QSsl::Pem);
         if (chain.isEmpty())
             return Problem{QCoreApplication::translate("WebConfig", "certificat illisible (PEM attendu)")};
-        QSslKey key;
-        for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
-            key = QSslKey(keyText, algorithm, QSsl::Pem);
-            if (!key.isNull())
-                break;
-        }
+        const QSslKey key = CertificateCheck::readKey(keyText);
         if (key.isNull())
             return Problem{QCoreApplication::translate("WebConfig", "clé privée illisible (PEM sans phrase de passe attendu)")};
+        if (!CertificateCheck::keyMatches(certText, keyText))
+            return Problem{QCoreApplication::translate("WebConfig", "la clé privée n'est pas celle du certificat")};
+        out->certFile = certPath;
+        out->keyFile = keyPath;
 
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setLocalCertificateChain(chain);
@@ -305,18 +373,21 @@ private:
         // Sessions are not resumed: every connection proves itself again.
         ssl.setSslOption(QSsl::SslOptionDisableSessionTickets, true);
 
-        // Client certificates. A CA alone means they are checked, as the
-        // exporters do.
+        // Client certificates. A CA without a policy, or with NoClientCert,
+        // is refused, as the exporters refuse it: it says that clients are
+        // checked and does not say how.
         if (hasCa) {
             out->clientCa = QSslCertificate::fromData(caText, QSsl::Pem);
             if (out->clientCa.isEmpty())
                 return Problem{QCoreApplication::translate("WebConfig", "client_ca_file illisible (PEM attendu)")};
         }
-        QString auth = hasCa ? QStringLiteral("RequireAndVerifyClientCert") : QStringLiteral("NoClientCert");
+        QString auth = QStringLiteral("NoClientCert");
         if (tls["client_auth_type"]) {
             if (auto p = scalar(tls["client_auth_type"], QStringLiteral("client_auth_type"), &auth))
                 return p;
         }
+        if (hasCa && auth == QLatin1String("NoClientCert"))
+            return Problem{QCoreApplication::translate("WebConfig", "client_ca_file sans règle client_auth_type pour les clients")};
         if (auth == QLatin1String("NoClientCert")) {
             ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
         } else if (auth == QLatin1String("RequestClientCert")) {
@@ -379,6 +450,18 @@ private:
                     ciphers.append(c);
             }
             ssl.setCiphers(ciphers);
+        } else {
+            QList<QSslCipher> ciphers;
+            for (const char *name : defaultTls12Suites) {
+                const QSslCipher cipher(QLatin1String(name), QSsl::TlsV1_2);
+                if (!cipher.isNull())
+                    ciphers.append(cipher);
+            }
+            for (const QSslCipher &c : QSslConfiguration::supportedCiphers()) {
+                if (c.protocol() == QSsl::TlsV1_3)
+                    ciphers.append(c);
+            }
+            ssl.setCiphers(ciphers);
         }
         bool preferServer = true;
         if (tls["prefer_server_cipher_suites"]) {
@@ -406,10 +489,17 @@ private:
         }
         out->tls = true;
         out->ssl = ssl;
+        const QString warning = CertificateCheck::expiryWarning(
+            chain.first(), certPath.isEmpty() ? QStringLiteral("cert") : certPath);
+        if (!warning.isEmpty())
+            warnings.append(warning);
         return std::nullopt;
     }
 
     QString folder;
+
+public:
+    QStringList warnings;
 };
 
 } // namespace
@@ -422,8 +512,8 @@ WebConfig loadWebConfig(const QString &path, bool mustExist)
         config.security = WebSecurity();
         return config;
     };
-    QFile file(path);
-    if (!file.exists()) {
+    const BoundedRead::Result file = BoundedRead::read(path, maxFileBytes);
+    if (file.status == BoundedRead::Status::Missing) {
         if (mustExist) {
             config.present = true;
             return fail(QCoreApplication::translate("WebConfig", "fichier introuvable"));
@@ -431,11 +521,15 @@ WebConfig loadWebConfig(const QString &path, bool mustExist)
         return config;
     }
     config.present = true;
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("WebConfig", "fichier illisible"));
-    const QByteArray text = file.read(maxFileBytes + 1);
-    if (text.size() > maxFileBytes)
-        return fail(QCoreApplication::translate("WebConfig", "fichier trop grand"));
+    if (file.status != BoundedRead::Status::Read)
+        return fail(BoundedRead::describe(file.status));
+    const QByteArray &text = file.bytes;
+    if (!BoundedRead::isUtf8(text))
+        return fail(QCoreApplication::translate("WebConfig", "texte qui n'est pas de l'UTF-8"));
+    for (const char c : text) {
+        if ((c >= 0 && c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f)
+            return fail(QCoreApplication::translate("WebConfig", "caractère de contrôle dans le fichier"));
+    }
 
     YAML::Node root;
     try {
@@ -447,6 +541,7 @@ WebConfig loadWebConfig(const QString &path, bool mustExist)
     try {
         if (const auto problem = reader.read(root, &config.security))
             return fail(problem->text);
+        config.warnings = reader.warnings;
     } catch (const YAML::Exception &e) {
         return fail(QCoreApplication::translate("WebConfig", "forme inattendue (%1)").arg(qs(e.msg).left(80)));
     }

@@ -27,13 +27,17 @@ struct WebSecurity {
     QStringList allowedSans;
     QMap<QString, QByteArray> users; // user -> bcrypt hash; empty: no password asked
     QList<QPair<QByteArray, QByteArray>> headers; // added to every answer
+    // The files the certificate and key came from (absolute; empty when
+    // inline): a renewal written over them is taken at the next handshake.
+    QString certFile;
+    QString keyFile;
 
     bool operator==(const WebSecurity &o) const
     {
         return tls == o.tls && ssl == o.ssl && requirePeerCertificate == o.requirePeerCertificate
             && verifyGivenPeerCertificate == o.verifyGivenPeerCertificate && clientCa == o.clientCa
-            && allowedSans == o.allowedSans
-            && users == o.users && headers == o.headers;
+            && allowedSans == o.allowedSans && users == o.users && headers == o.headers
+            && certFile == o.certFile && keyFile == o.keyFile;
     }
     bool operator!=(const WebSecurity &o) const { return !(*this == o); }
 };
@@ -44,6 +48,9 @@ struct WebConfig {
     // One French line for the Monitor naming the file and the problem; when
     // set, the server must stay off.
     QString error;
+    // Monitor lines that do not stop the server (a certificate that has
+    // expired or soon will), told at each start.
+    QStringList warnings;
 };
 
 // The default file of the window and the daemon, read at every start.

@@ -28,6 +28,7 @@ CampaignListeners::CampaignListeners(CampaignEngine &engine, QObject *parent)
     connect(&alarms, &AlarmMonitor::alarmChanged, this, &CampaignListeners::onAlarm);
     connect(&alarms, &AlarmMonitor::reported, this, report);
     connect(&d->alarmCommand, &AlarmCommand::reported, this, report);
+    connect(&http, &HttpEndpoint::reported, this, report);
 
     // The HTTP settings are read again at every start, before anything else
     // of the start is told.
@@ -79,10 +80,15 @@ void CampaignListeners::startHttp()
     }
     QString error;
     QString warning;
-    if (!http.listen(address, web.security, &error, &warning))
+    if (!http.listen(address, web.security, &error, &warning)) {
         engine.reportEvent(error);
-    else if (!warning.isEmpty())
+        return;
+    }
+    if (!warning.isEmpty())
         engine.reportEvent(warning);
+    // A certificate that has expired or soon will: at each start.
+    for (const QString &line : web.warnings)
+        engine.reportEvent(line);
 }
 
 void CampaignListeners::loadAlarmRules(const QString &displayUnit)

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsfiles.h"
 
-#include <QFile>
 #include <QStringConverter>
 #include <QTextStream>
 
+#include "boundedread.h"
 #include "textfile.h"
 
 namespace SettingsFiles {
@@ -13,15 +13,23 @@ namespace {
 
 constexpr int minimumDelaySeconds = 5;
 
+// Far more than the few characters the files hold; the lines are taken from
+// the start of a larger file.
+constexpr qint64 maxFileBytes = 64 * 1024;
+
 // The first `count` lines of a settings file (missing lines read as empty),
-// or nothing when there is no file. A file that cannot be opened reads as empty.
+// or nothing when there is no file. A file that cannot be read, or that is
+// no regular file (a FIFO, a device: reading it could wait for ever), reads
+// as empty.
 std::optional<QStringList> readLines(const QString &path, int count)
 {
-    QFile file(path);
-    if (!file.exists())
+    const BoundedRead::Result file = BoundedRead::read(path, maxFileBytes);
+    if (file.status == BoundedRead::Status::Missing)
         return std::nullopt;
-    (void)file.open(QIODevice::ReadOnly | QIODevice::Text);
-    QTextStream in(&file);
+    const QByteArray bytes = file.status == BoundedRead::Status::Read || file.status == BoundedRead::Status::TooLarge
+        ? file.bytes
+        : QByteArray();
+    QTextStream in(bytes);
     in.setEncoding(QStringConverter::System);
     QStringList lines;
     for (int i = 0; i < count; ++i)

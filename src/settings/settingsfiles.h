@@ -22,8 +22,8 @@ struct SerialSettings
     }
 };
 
-// Nothing when the file does not exist. A file that exists but cannot be read
-// counts as empty: an empty port name and index 0. A missing second line, or
+// Nothing when the file does not exist. A file that exists but cannot be read,
+// or is no regular file (a FIFO, a device), counts as empty: an empty port name and index 0. A missing second line, or
 // one that is not a decimal integer, gives index 0; the index is not range-checked.
 std::optional<SerialSettings> loadSerialSettings(const QString &path);
 

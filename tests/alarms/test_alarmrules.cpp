@@ -201,12 +201,12 @@ void TestAlarmRules::loadFromDisk()
     QCOMPARE(describe(config.rules), QStringList{"L1 A1 seuil=1.0000E-04 fin=1.0000E-04 delai=5 unite=-"});
     QCOMPARE(config.reports, QStringList{"config_alarmes.ini ligne 2 : circuit « A9 » inconnu (A1, A2, B1 ou B2)"});
 
-    // A file that is there but cannot be read is said once.
+    // A name that is there but no regular file (a directory here) is said once.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir(dir.path()).mkdir(fileName));
     config = AlarmRules::load(path);
     QVERIFY(config.rules.isEmpty());
-    QCOMPARE(config.reports, QStringList{"config_alarmes.ini : fichier illisible, aucune alarme"});
+    QCOMPARE(config.reports, QStringList{"config_alarmes.ini : pas un fichier ordinaire, aucune alarme"});
 }
 
 QTEST_GUILESS_MAIN(TestAlarmRules)

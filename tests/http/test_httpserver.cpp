@@ -88,6 +88,10 @@ private slots:
     void methodsOtherThanGetAndHead_data();
     void methodsOtherThanGetAndHead();
     void connectionClose();
+    void pipelines_data();
+    void pipelines();
+    void refusalLanguage_data();
+    void refusalLanguage();
     void malformedRequests_data();
     void malformedRequests();
     void historySince();
@@ -251,6 +255,107 @@ void TestHttpServer::connectionClose()
     QVERIFY(closed);
 }
 
+// Several requests in one segment: each answered in order, nothing after
+// an answer that closes (RFC 9112 section 9.6), the refusal of a faulty one
+// after the answers of the whole ones before it.
+void TestHttpServer::pipelines_data()
+{
+    QTest::addColumn<QByteArray>("requests");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<bool>("closes"); // soon after the last answer, not at the idle timeout
+    const QByteArray get = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray getClose = "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    QTest::newRow("two kept") << get + get << QList<int>{200, 200} << false;
+    QTest::newRow("close, then another") << getClose + get << QList<int>{200} << true;
+    QTest::newRow("close among tokens, then another")
+        << "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: foo, Close\r\n\r\n" + get << QList<int>{200} << true;
+    QTest::newRow("close, then garbage") << getClose + "GARBAGE\r\n\r\n" << QList<int>{200} << true;
+    QTest::newRow("HTTP/1.0") << QByteArray("GET /metrics HTTP/1.0\r\n\r\n") << QList<int>{200} << true;
+    QTest::newRow("HTTP/1.0, then another") << "GET /metrics HTTP/1.0\r\n\r\n" + get << QList<int>{200} << true;
+    QTest::newRow("HTTP/1.0 keep-alive") << QByteArray("GET /metrics HTTP/1.0\r\nConnection: keep-alive\r\n\r\n") + get
+                                         << QList<int>{200, 200} << false;
+    QTest::newRow("valid, then garbage") << get + "GARBAGE\r\n\r\n" << QList<int>{200, 400} << true;
+    QTest::newRow("two valid, then garbage") << get + get + "hello there\r\n\r\n" << QList<int>{200, 200, 400} << true;
+    QTest::newRow("valid, then a bad version") << get + "GET / HTTP/2.0\r\nHost: x\r\n\r\n" << QList<int>{200, 505}
+                                               << true;
+    QTest::newRow("valid with a body, then a bad Host")
+        << "POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc" + QByteArray("GET / HTTP/1.1\r\nHost: a b\r\n\r\n")
+        << QList<int>{405, 400} << true;
+}
+
+void TestHttpServer::pipelines()
+{
+    QFETCH(QByteArray, requests);
+    QFETCH(QList<int>, statuses);
+    QFETCH(bool, closes);
+    QByteArray answers;
+    bool closed = false;
+    qint64 closedAfter = -1;
+    lateness([&] {
+        RawClient c(port);
+        QElapsedTimer t;
+        t.start();
+        if (c.send(requests))
+            answers = c.readAll(1500, &closed);
+        closedAfter = t.elapsed();
+    });
+    QList<int> got;
+    for (qsizetype at = answers.indexOf("HTTP/1.1 "); at >= 0; at = answers.indexOf("HTTP/1.1 ", at + 1)) {
+        bool number = false;
+        const int status = answers.mid(at + 9, 3).toInt(&number);
+        if (number)
+            got << status; // not the "HTTP/1.1" of a text
+    }
+    QVERIFY2(got == statuses, answers.constData());
+    // Closed by the server within the 1.5 s (the idle timeout is 3 s here), or held open.
+    QCOMPARE(closed, closes);
+    if (closes)
+        QVERIFY2(closedAfter < 1500, qPrintable(QString::number(closedAfter)));
+}
+
+// The texts of refusals and of the 401 follow Accept-Language like the page:
+// French unless English is asked for.
+void TestHttpServer::refusalLanguage_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("language");
+    const QByteArray en = "Accept-Language: en-GB,en;q=0.8\r\n";
+    QTest::newRow("404, French") << QByteArray("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("Page inconnue.\n")
+                                 << QByteArray("fr");
+    QTest::newRow("404, English") << "GET /nothing HTTP/1.1\r\nHost: x\r\n" + en + "\r\n" << QByteArray("Unknown page.\n")
+                                  << QByteArray("en");
+    QTest::newRow("405, English") << "DELETE / HTTP/1.1\r\nHost: x\r\n" + en + "\r\n" << QByteArray("GET and HEAD only.\n")
+                                  << QByteArray("en");
+    QTest::newRow("400, English") << "GET / HTTP/1.1\r\n" + en + "Host: a b\r\n\r\n" << QByteArray("Malformed request.\n")
+                                  << QByteArray("en");
+    QTest::newRow("400, French") << QByteArray("GET / HTTP/1.1\r\nHost: a b\r\n\r\n")
+                                 << QByteArray("Requête mal formée.\n") << QByteArray("fr");
+    QTest::newRow("413, English") << "GET / HTTP/1.1\r\nHost: x\r\n" + en + "Content-Length: 999999999\r\n\r\n"
+                                  << QByteArray("Request too large.\n") << QByteArray("en");
+    QTest::newRow("505, French first") << QByteArray("GET / HTTP/2.0\r\nHost: x\r\nAccept-Language: fr, en\r\n\r\n")
+                                       << QByteArray("Version HTTP non prise en charge : HTTP/1.0 et HTTP/1.1 seulement.\n")
+                                       << QByteArray("fr");
+}
+
+void TestHttpServer::refusalLanguage()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, language);
+    QByteArray a;
+    lateness([&] {
+        RawClient c(port);
+        if (c.send(request))
+            a = c.readAnswer(3000);
+    });
+    QCOMPARE(::body(a), body);
+    QVERIFY2(a.contains("\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n"), a.constData());
+    if (a.contains("Connection: close"))
+        QVERIFY2(a.contains("\r\nContent-Language: " + language + "\r\n"), a.constData());
+    QVERIFY(a.contains("\r\nVary: Accept-Language\r\n"));
+}
+
 void TestHttpServer::malformedRequests_data()
 {
     QTest::addColumn<QByteArray>("request");
@@ -267,14 +372,17 @@ void TestHttpServer::malformedRequests_data()
     QTest::newRow("empty version") << QByteArray("GET /metrics \r\n\r\n") << 400 << true;
     QTest::newRow("version 9.9") << "GET / HTTP/9.9\r\n" + host + "\r\n" << 505 << true;
     QTest::newRow("version 2.0") << "GET / HTTP/2.0\r\n" + host + "\r\n" << 505 << true;
-    QTest::newRow("version 1.2") << "GET / HTTP/1.2\r\n" + host + "\r\n" << 505 << true;
+    QTest::newRow("version 0.9") << "GET / HTTP/0.9\r\n" + host + "\r\n" << 505 << true;
     QTest::newRow("version in lower case") << "GET / http/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("version 1.10") << "GET / HTTP/1.10\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("two spaces") << "GET  / HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("target without slash") << "GET metrics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("control character in target") << "GET /met\x01rics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("bare CR") << "GET /metrics HTTP/1.1\r" + host + "\r\n" << 400 << true;
+    QTest::newRow("bare CR before the request line") << "\rGET /metrics HTTP/1.1\r\n" + host + "\r\n" << 400 << true;
     QTest::newRow("unknown method") << "BREW /metrics HTTP/1.1\r\n" + host + "\r\n" << 501 << false;
+    QTest::newRow("two words, no version") << QByteArray("hello there\r\n\r\n") << 400 << false;
+    QTest::newRow("unknown method, no version") << QByteArray("BREW /metrics\r\n\r\n") << 400 << false;
     // The headers.
     QTest::newRow("no colon") << "GET / HTTP/1.1\r\n" + host + "NoColon\r\n\r\n" << 400 << true;
     QTest::newRow("space before colon") << QByteArray("GET / HTTP/1.1\r\nHost : x\r\n\r\n") << 400 << true;
@@ -282,6 +390,10 @@ void TestHttpServer::malformedRequests_data()
     QTest::newRow("control character in value") << "GET / HTTP/1.1\r\n" + host + "X-A: a\x01b\r\n\r\n" << 400 << true;
     QTest::newRow("HTTP/1.1 without Host") << QByteArray("GET /metrics HTTP/1.1\r\n\r\n") << 400 << true;
     QTest::newRow("two Hosts") << "GET /metrics HTTP/1.1\r\n" + host + host + "\r\n" << 400 << true;
+    QTest::newRow("Host with a space") << QByteArray("GET /metrics HTTP/1.1\r\nHost: a b\r\n\r\n") << 400 << true;
+    QTest::newRow("Host with a slash") << QByteArray("GET /metrics HTTP/1.1\r\nHost: a/b\r\n\r\n") << 400 << true;
+    QTest::newRow("Host with a bad port") << QByteArray("GET /metrics HTTP/1.1\r\nHost: a:80x\r\n\r\n") << 400 << true;
+    QTest::newRow("Host with a bad escape") << QByteArray("GET /metrics HTTP/1.1\r\nHost: a%zz\r\n\r\n") << 400 << true;
     // Content-Length.
     const QByteArray get = "GET /metrics HTTP/1.1\r\n" + host;
     QTest::newRow("negative length") << get + "Content-Length: -5\r\n\r\n" << 400 << true;
@@ -295,6 +407,11 @@ void TestHttpServer::malformedRequests_data()
     QTest::newRow("chunked body") << get + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" << 411 << true;
     // What is well formed is served as before.
     QTest::newRow("HTTP/1.0 without Host") << QByteArray("GET /metrics HTTP/1.0\r\n\r\n") << 200 << true;
+    QTest::newRow("version 1.2, served as 1.1") << "GET /metrics HTTP/1.2\r\n" + host + "\r\n" << 200 << true;
+    QTest::newRow("version 1.9, served as 1.1") << "GET /metrics HTTP/1.9\r\n" + host + "\r\n" << 200 << true;
+    QTest::newRow("Host with a port") << QByteArray("GET /metrics HTTP/1.1\r\nHost: gauge-a.lab:19300\r\n\r\n") << 200 << true;
+    QTest::newRow("IPv6 Host") << QByteArray("GET /metrics HTTP/1.1\r\nHost: [::1]:19300\r\n\r\n") << 200 << true;
+    QTest::newRow("empty Host") << QByteArray("GET /metrics HTTP/1.1\r\nHost:\r\n\r\n") << 200 << true;
     QTest::newRow("empty line first") << "\r\nGET /metrics HTTP/1.1\r\n" + host + "\r\n" << 200 << true;
     QTest::newRow("bare LF line ends") << QByteArray("GET /metrics HTTP/1.1\nHost: x\n\n") << 200 << true;
     QTest::newRow("length 0") << get + "Content-Length: 0\r\n\r\n" << 200 << true;

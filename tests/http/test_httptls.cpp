@@ -199,10 +199,11 @@ void TestHttpTls::readsTheLabFile()
     QCOMPARE(s.headers, headers);
     QCOMPARE(s.users.value("alice"), hash);
 
-    // A CA alone asks for verified client certificates.
-    const WebSecurity caOnly = security(tlsFiles() + "  client_ca_file: ca.pem\n");
-    QCOMPARE(caOnly.ssl.peerVerifyMode(), QSslSocket::VerifyPeer);
-    QCOMPARE(caOnly.ssl.caCertificates(), QSslCertificate::fromPath(pki.path("ca.pem")));
+    // A CA with its policy asks for verified client certificates.
+    const WebSecurity verified =
+        security(tlsFiles() + "  client_ca_file: ca.pem\n  client_auth_type: RequireAndVerifyClientCert\n");
+    QCOMPARE(verified.ssl.peerVerifyMode(), QSslSocket::VerifyPeer);
+    QCOMPARE(verified.ssl.caCertificates(), QSslCertificate::fromPath(pki.path("ca.pem")));
     // Defaults: TLS 1.2 at least, no client certificate.
     const WebSecurity plain = security(tlsFiles());
     QCOMPARE(plain.ssl.protocol(), QSsl::TlsV1_2OrLater);
@@ -332,7 +333,9 @@ void TestHttpTls::clientCertificates()
     QFETCH(QByteArray, sans);
     QFETCH(bool, accepted);
     HttpEndpoint endpoint;
-    QVERIFY(serve(endpoint, tlsFiles() + "  client_ca_file: ca.pem\n  client_auth_type: " + mode.toLatin1() + "\n"
+    // A CA with NoClientCert is refused (see refusedFiles): that mode has none.
+    const QByteArray ca = mode == "NoClientCert" ? QByteArray() : QByteArray("  client_ca_file: ca.pem\n");
+    QVERIFY(serve(endpoint, tlsFiles() + ca + "  client_auth_type: " + mode.toLatin1() + "\n"
                                 + (sans.isEmpty() ? QByteArray() : "  client_allowed_sans: [" + sans + "]\n")));
     QStringList args;
     if (!client.isEmpty())
@@ -381,19 +384,20 @@ void TestHttpTls::passwords()
     }
 }
 
-// A success is remembered, never the password; a failure is not remembered
-// and costs a bcrypt whether the user exists or not.
+// An outcome is remembered, success or failure, never the password; a new
+// wrong password costs a bcrypt whether the user exists or not.
 void TestHttpTls::passwordCache()
 {
     BasicAuth auth({{"alice", makeBcryptHash("s3cret", 8)}}, 60000);
     QVERIFY(auth.enabled());
     QVERIFY(!auth.check(basic("alice", "wrong")));
-    QCOMPARE(auth.cachedEntries(), 0);
-    QVERIFY(auth.check(basic("alice", "s3cret")));
     QCOMPARE(auth.cachedEntries(), 1);
+    QVERIFY(auth.check(basic("alice", "s3cret")));
+    QCOMPARE(auth.cachedEntries(), 2);
     QVERIFY(!auth.check(basic("alice", "s3cre")));
     QVERIFY(auth.check(basic("alice", "s3cret")));
-    QCOMPARE(auth.cachedEntries(), 1);
+    QVERIFY(!auth.check(basic("alice", "wrong")));
+    QCOMPARE(auth.cachedEntries(), 3);
 
     // A remembered success is fast; a wrong password for a known or an
     // unknown user costs one bcrypt alike (minimum of a few runs, ratios).
@@ -410,8 +414,24 @@ void TestHttpTls::passwordCache()
         return best;
     };
     const qint64 cached = fastest(basic("alice", "s3cret"), true);
-    const qint64 wrong = fastest(basic("alice", "s3creT"), false);
-    const qint64 unknown = fastest(basic("mallory", "s3cret"), false);
+    // Each time a new wrong password: a remembered failure costs nothing.
+    int n = 0;
+    const auto fresh = [&](const QByteArray &user, bool) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const bool ok = auth.check(basic(user, "s3creT" + QByteArray::number(++n)));
+            best = qMin(best, t.nsecsElapsed());
+            if (ok)
+                return qint64(-1);
+        }
+        return best;
+    };
+    const qint64 wrong = fresh("alice", false);
+    const qint64 unknown = fresh("mallory", false);
+    const qint64 repeated = fastest(basic("alice", "s3creT1"), false);
+    QVERIFY2(repeated > 0 && repeated * 20 < wrong, qPrintable(QString("repeated %1 ns, bcrypt %2 ns").arg(repeated).arg(wrong)));
     QVERIFY(cached > 0 && wrong > 0 && unknown > 0);
     QVERIFY2(cached * 20 < wrong, qPrintable(QString("cached %1 ns, bcrypt %2 ns").arg(cached).arg(wrong)));
     QVERIFY2(unknown * 3 > wrong && wrong * 3 > unknown,
@@ -423,6 +443,16 @@ void TestHttpTls::passwordCache()
     QTest::qWait(20);
     QVERIFY(!brief.check(basic("alice", "nope")));
     QVERIFY(brief.check(basic("alice", "s3cret")));
+
+    // A flood of wrong passwords does not push out a success.
+    BasicAuth flooded({{"alice", makeBcryptHash("s3cret", 4)}}, 60000);
+    QVERIFY(flooded.check(basic("alice", "s3cret")));
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(!flooded.check(basic("alice", QByteArray::number(i))));
+    QElapsedTimer hit;
+    hit.start();
+    QVERIFY(flooded.check(basic("alice", "s3cret")));
+    QVERIFY2(hit.nsecsElapsed() * 20 < wrong, qPrintable(QString::number(hit.nsecsElapsed())));
 
     QVERIFY(BasicAuth().check(QByteArray()));
 }
@@ -535,7 +565,9 @@ void TestHttpTls::openWarnings_data()
                                     << "Serveur HTTP sans chiffrement sur 0.0.0.0:%1 : les mots de passe passent en clair";
     QTest::newRow("tls only") << "0.0.0.0:0" << tlsFiles() << "Serveur HTTP sans mot de passe sur 0.0.0.0:%1";
     QTest::newRow("tls and passwords") << "0.0.0.0:0" << tlsFiles() + users << "";
-    QTest::newRow("client certificates") << "0.0.0.0:0" << tlsFiles() + "  client_ca_file: ca.pem\n" << "";
+    QTest::newRow("client certificates") << "0.0.0.0:0"
+                                         << tlsFiles() + "  client_ca_file: ca.pem\n  client_auth_type: RequireAndVerifyClientCert\n"
+                                         << "";
     QTest::newRow("any client certificate") << "0.0.0.0:0" << tlsFiles() + "  client_auth_type: RequireAnyClientCert\n"
                                             << "Serveur HTTP sans mot de passe sur 0.0.0.0:%1";
     QTest::newRow("loopback") << "127.0.0.1:0" << QByteArray() << "";

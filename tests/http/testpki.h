@@ -36,22 +36,22 @@ public:
                     + (QByteArray(who) == "client" ? "scraper" : "stranger") + ".lab\n");
         }
         const QList<QStringList> steps{
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=tpg300 test CA",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "400", "-subj", "/CN=tpg300 test CA",
              "-keyout", path("ca.key"), "-out", path("ca.pem")},
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=another CA",
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "400", "-subj", "/CN=another CA",
              "-keyout", path("other-ca.key"), "-out", path("other-ca.pem")},
             {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout", path("server.key"),
              "-out", path("server.csr")},
             {"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
-             "-CAcreateserial", "-days", "2", "-extfile", ext, "-out", path("server.pem")},
+             "-CAcreateserial", "-days", "400", "-extfile", ext, "-out", path("server.pem")},
             {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=scraper", "-keyout", path("client.key"),
              "-out", path("client.csr")},
             {"x509", "-req", "-in", path("client.csr"), "-CA", path("ca.pem"), "-CAkey", path("ca.key"),
-             "-CAcreateserial", "-days", "2", "-extfile", path("client.ext"), "-out", path("client.pem")},
+             "-CAcreateserial", "-days", "400", "-extfile", path("client.ext"), "-out", path("client.pem")},
             {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=stranger", "-keyout", path("stranger.key"),
              "-out", path("stranger.csr")},
             {"x509", "-req", "-in", path("stranger.csr"), "-CA", path("other-ca.pem"), "-CAkey",
-             path("other-ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("stranger.ext"), "-out",
+             path("other-ca.key"), "-CAcreateserial", "-days", "400", "-extfile", path("stranger.ext"), "-out",
              path("stranger.pem")},
         };
         for (const QStringList &args : steps) {
@@ -68,14 +68,14 @@ public:
 
     // Another server certificate from the same CA, as a renewal makes it:
     // NAME.pem and NAME.key. Empty on success.
-    QString signServer(const QString &name) const
+    QString signServer(const QString &name, int days = 400) const
     {
         for (const QStringList &args :
              {QStringList{"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
                           path(name + ".key"), "-out", path(name + ".csr")},
               QStringList{"x509", "-req", "-in", path(name + ".csr"), "-CA", path("ca.pem"), "-CAkey",
-                          path("ca.key"), "-CAcreateserial", "-days", "2", "-extfile", path("server.ext"), "-out",
-                          path(name + ".pem")}}) {
+                          path("ca.key"), "-CAcreateserial", "-days", QString::number(days), "-extfile", path("server.ext"),
+                          "-out", path(name + ".pem")}}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start("openssl", args);

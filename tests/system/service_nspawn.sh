@@ -282,8 +282,9 @@ sources() {
 mapfile -t mirrors < <(sources | sort -u)
 [ "${#mirrors[@]}" -gt 0 ] || fail "no Debian 12 (bookworm) entry in /etc/apt/sources.list{,.d}"
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed -E 's/\|.*//; s/\(.*\)//; s/:any//; s/[[:space:]]//g' | grep -v '^$')
-# prometheus: the backfill recipe imports the service's files into Debian's own.
-packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl prometheus "$depends" | sort -u | paste -sd, -)
+# prometheus: the backfill recipe imports the service's files into Debian's own;
+# openssl and apache2-utils (htpasswd): the README's TLS recipe (tls_recipe below).
+packages=$(printf '%s\n' systemd systemd-sysv dbus sudo curl prometheus openssl apache2-utils "$depends" | sort -u | paste -sd, -)
 aptopts=()
 for kind in http https; do
     proxy=$(apt-config dump "Acquire::$kind::Proxy" | sed -nE "s/^Acquire::$kind::Proxy \"(.*)\";$/\1/p")
@@ -380,10 +381,11 @@ admin 'sudo systemctl enable --now tpg300-logd@NAME'
 in_ct systemctl is-enabled -q "$unit" || fail "$unit is not enabled"
 active() { in_ct systemctl is-active -q "$unit"; }
 wait_until 30 "$unit active" active
-for d in config data; do
-    owner=$(in_ct stat -c %U "/var/lib/tpg300/$name/$d") || fail "no /var/lib/tpg300/$name/$d"
-    [ "$owner" = tpg300 ] || fail "/var/lib/tpg300/$name/$d belongs to $owner, not tpg300"
-done
+# data/ the service's; config/ root's, for the group tpg300 only (see tls_recipe).
+owner=$(in_ct stat -c %U "/var/lib/tpg300/$name/data") || fail "no /var/lib/tpg300/$name/data"
+[ "$owner" = tpg300 ] || fail "/var/lib/tpg300/$name/data belongs to $owner, not tpg300"
+mode=$(in_ct stat -c '%U:%G %a' "/var/lib/tpg300/$name/config") || fail "no /var/lib/tpg300/$name/config"
+[ "$mode" = "root:tpg300 750" ] || fail "/var/lib/tpg300/$name/config is $mode, not root:tpg300 750"
 
 # --- The simulated controller, as a device the service may open.
 step "the simulated controller"
@@ -492,6 +494,67 @@ fi
 
 readme_alarm_check
 
+# --- TLS and passwords for the service, as the README's "For the service, step
+# by step" says, word for word; then the modes it promises, a config/ the
+# service cannot write, and the metrics over https with the password only.
+# Kept apart from the other recipes' steps; its failure is told at the end.
+tls_failure=
+tls_recipe() {
+    local dir=/var/lib/tpg300/$name/config
+    admin 'openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj /CN=lab-ca -keyout lab-ca.key -out lab-ca.pem' >/dev/null 2>&1 ||
+        return 1
+    admin 'openssl req -newkey rsa:2048 -nodes -subj /CN=gauge-hall-a -keyout tpg300.key -out tpg300.csr' >/dev/null 2>&1 ||
+        return 1
+    admin "printf 'subjectAltName=DNS:gauge-hall-a,IP:192.168.1.5\\n' > tpg300.ext" || return 1
+    admin 'openssl x509 -req -in tpg300.csr -CA lab-ca.pem -CAkey lab-ca.key -CAcreateserial -days 365 -extfile tpg300.ext -out tpg300.pem' ||
+        return 1
+    admin 'openssl rand -base64 24 > tpg300.password' || return 1
+    admin "printf 'tls_server_config:\\n  cert_file: tpg300.pem\\n  key_file: tpg300.key\\nbasic_auth_users:\\n  prometheus: %s\\n' \"\$(htpasswd -niBC 10 '' < tpg300.password | tr -d ':\\n')\" > config_web.yml" ||
+        return 1
+    admin 'sudo install -o root -g tpg300 -m 0640 tpg300.pem tpg300.key config_web.yml /var/lib/tpg300/NAME/config/' || return 1
+    admin "printf '0.0.0.0:19300' | sudo tee /var/lib/tpg300/NAME/config/config_http.ini" || return 1
+    echo
+    admin 'sudo systemctl reload tpg300-logd@NAME' || return 1
+
+    local f mode
+    mode=$(in_ct stat -c '%U:%G %a' "$dir")
+    [ "$mode" = "root:tpg300 750" ] || { echo "config/ is $mode, not root:tpg300 750"; return 1; }
+    for f in tpg300.pem tpg300.key config_web.yml; do
+        mode=$(in_ct stat -c '%U:%G %a' "$dir/$f")
+        [ "$mode" = "root:tpg300 640" ] || { echo "config/$f is $mode, not root:tpg300 640"; return 1; }
+    done
+    if in_ct runuser -u nobody -- cat "$dir/config_web.yml" >/dev/null 2>&1; then
+        echo "another user reads config_web.yml"
+        return 1
+    fi
+    # In the service's own view of the file system, as root even: read-only.
+    local pid
+    pid=$(main_pid)
+    if in_ct nsenter -t "$pid" -m -- sh -c "touch $dir/probe" 2>/dev/null; then
+        echo "the service can write into config/"
+        in_ct rm -f "$dir/probe"
+        return 1
+    fi
+    in_ct nsenter -t "$pid" -m -- cat "$dir/config_web.yml" >/dev/null ||
+        { echo "config_web.yml is not there for the service"; return 1; }
+    https() {
+        in_ct sh -c "cd /root/tpg300-logger && curl -sS --max-time 5 --cacert lab-ca.pem --resolve gauge-hall-a:19300:127.0.0.1 $1 https://gauge-hall-a:19300/metrics" >"$work/https" 2>&1
+    }
+    with_password() { https '-f -u "prometheus:$(cat tpg300.password)"' && grep -q '^tpg300_pressure{circuit="A1"' "$work/https"; }
+    (wait_until $((2 * delay + 20)) "metrics over https with the password" with_password) || {
+        head -n 5 "$work/https"
+        return 1
+    }
+    https '-o /dev/null -w %{http_code}'
+    [ "$(cat "$work/https")" = 401 ] || { echo "without the password: $(cat "$work/https")"; return 1; }
+    echo "https://gauge-hall-a:19300/metrics: the metrics with the password, 401 without"
+}
+step "TLS and passwords for the service (the README's recipe)"
+tls_recipe || {
+    tls_failure="the README's TLS recipe for the service"
+    echo "FAIL (told again at the end): $tls_failure"
+}
+
 # --- Disabled, then the package removed: the data stay.
 step "disable, remove the package"
 admin 'sudo systemctl disable --now tpg300-logd@NAME'
@@ -508,5 +571,6 @@ in_ct sh -c "ls /var/lib/tpg300/$name/data/data_TPG300_2*.txt" >/dev/null ||
 in_ct test -s "/var/lib/tpg300/$name/config/config_rs232.ini" || fail "the settings went with the package"
 
 [ -z "$http_failure" ] || fail "$http_failure"
+[ -z "$tls_failure" ] || fail "$tls_failure"
 step "all steps passed"
 failed=0
