@@ -51,8 +51,13 @@ fi
 if [ -n "${TPG300_PTYSHIM:-}" ]; then
     export LD_PRELOAD="$TPG300_PTYSHIM${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
+# The build's own programs find the cross-built DLLs and mingw-w64's C++
+# and thread runtimes on Wine's search path.
+windows_path() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
 if [ -n "${TPG300_WINDOWS_PREFIX:-}" ]; then
-    export WINEPATH="Z:${TPG300_WINDOWS_PREFIX//\//\\}\\bin"
+    runtime=$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)
+    WINEPATH="$(windows_path "$TPG300_WINDOWS_PREFIX/bin");$(windows_path "$(dirname "$runtime")")"
+    export WINEPATH="$WINEPATH;$(windows_path /usr/x86_64-w64-mingw32/lib)"
 fi
 
 launch=()
