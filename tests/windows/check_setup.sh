@@ -12,7 +12,8 @@ setup=$1 work=$2
 trap end_prefix EXIT
 new_prefix "$work/prefix"
 
-menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs
+# The entries go to the installing user's Start menu.
+menu=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs
 uninst='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\tpg300-logger'
 registered() { on_wine reg query "$uninst" >/dev/null 2>&1; }
 # Wine's sc.exe has no "qc": the service's registration is read from the registry.
@@ -31,6 +32,7 @@ done
 [ -f "$menu/TPG 300 Logger/Uninstall TPG 300 Logger.lnk" ] || fail "no English uninstall entry"
 registered || fail "no uninstall entry in the registry"
 service_known && fail "the service was installed without being asked for"
+[ -d "$WINEPREFIX/drive_c/users/$USER/Documents/tpg300/data" ] || fail "no tpg300 folder in the documents"
 
 step "the installed daemon runs on the installed DLLs"
 version=$(on_wine 'C:\TPG300\tpg300-logd.exe' --version 2>&1 | tr -d '\r') || fail "tpg300-logd --version: $version"
