@@ -25,6 +25,9 @@ shift
 
 export WINEPREFIX=${TPG300_WINEPREFIX:-${TMPDIR:-/tmp}/tpg300-wine-$(id -u)}
 export WINEARCH=win64
+# The prefix's home, so that its Documents is the test's and not the user's.
+export HOME=$WINEPREFIX.home
+mkdir -p "$HOME"
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download prompts, no menu entries on the build machine.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
@@ -44,6 +47,10 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         touch "$WINEPREFIX/.tpg300-ready"
     fi
 ) 9>"$WINEPREFIX.lock"
+
+# The session's server started here, its output aside: when a test ends
+# the session (wineserver -k) it lists its objects on its standard error.
+wineserver >/dev/null 2>&1 || true
 
 if [ -n "${TPG300_COM1:-}" ]; then
     ln -sfn "$TPG300_COM1" "$WINEPREFIX/com1-line"

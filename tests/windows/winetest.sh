@@ -16,9 +16,8 @@ new_prefix() {
     export TPG300_WINEPREFIX=$1 WINEPREFIX=$1
     wineserver -k 2>/dev/null || true
     rm -rf "$1" "$1.lock" "$1.home"
-    # The prefix's documents folder is its own, not the build machine's.
-    mkdir -p "$1.home"
-    export HOME=$1.home USER=${USER:-$(id -un)}
+    # The prefix's documents folder is its own (wine-run.sh: HOME=PREFIX.home).
+    export USER=${USER:-$(id -un)}
     unset TPG300_WINDOWS_PREFIX TPG300_QTEST
     # The serial line's tooling only where a test asks for it (serial_line).
     WINELAUNCH=${TPG300_WINELAUNCH:-${WINELAUNCH:-}} PTYSHIM=${TPG300_PTYSHIM:-${PTYSHIM:-}}
