@@ -166,6 +166,49 @@ ENGLISH = {
             "campaign.",
         'argument inattendu : %1 (voir --help)': 'unexpected argument: %1 (see --help)',
         'dossier inaccessible : %1': 'folder not accessible: %1',
+        "Enregistreur TPG 300 sans fenêtre, pour un service Windows (tpg300-logd).\n"
+        "Il lit config\\ dans le dossier de travail, démarre une campagne au lancement\n"
+        "et écrit les mêmes fichiers data\\ que la fenêtre ; les lignes du Moniteur vont\n"
+        "sur la sortie standard (en service : dans tpg300-logd.log du dossier), les\n"
+        "erreurs sur la sortie d'erreur.\n"
+        "Ctrl+C : fin ; en service, « sc control tpg300-logd paramchange » ou\n"
+        "--reload-service : relit les réglages et démarre une nouvelle campagne.":
+            "TPG 300 logger without a window, for a Windows service (tpg300-logd).\n"
+            "It reads config\\ in the working folder, starts a campaign when launched\n"
+            "and writes the same data\\ files as the window; the Monitor lines go to\n"
+            "standard output (as a service: into tpg300-logd.log of its folder), the\n"
+            "errors to standard error.\n"
+            "Ctrl+C: end; as a service, \"sc control tpg300-logd paramchange\" or\n"
+            "--reload-service: reads the settings again and starts a new campaign.",
+    },
+    'ServiceCommands': {
+        "Installe le service Windows (démarré avec le système, dossier %ProgramData%\\tpg300 avec config\\ et "
+        "data\\), avec --http et --web-config s'ils sont donnés, et quitte.":
+            "Installs the Windows service (started with the system, folder %ProgramData%\\tpg300 with config\\ "
+            "and data\\), with --http and --web-config if given, and exits.",
+        'Arrête et retire le service Windows (son dossier reste), et quitte.':
+            'Stops and removes the Windows service (its folder stays), and exits.',
+        'Demande au service de relire ses réglages et de démarrer une nouvelle campagne, et quitte.':
+            'Asks the service to read its settings again and to start a new campaign, and exits.',
+        'Avec les options de service : le service tpg300-logd-NOM, dossier %ProgramData%\\tpg300\\NOM '
+        '(un par contrôleur).':
+            'With the service options: the service tpg300-logd-NAME, folder %ProgramData%\\tpg300\\NAME '
+            '(one per controller).',
+        'NOM': 'NAME',
+        'Fonctionne en service (donné par le gestionnaire de services).':
+            'Runs as a service (given by the service manager).',
+        "nom d'instance refusé : %1 (lettres, chiffres, - et _)":
+            'instance name refused: %1 (letters, digits, - and _)',
+        'Enregistreur TPG 300 (%1)': 'TPG 300 logger (%1)',
+        'Enregistre un contrôleur TPG 300 dans %1': 'Logs a TPG 300 controller into %1',
+        'service %1 installé ; réglages dans %2\\config, fichiers dans %2\\data, Moniteur dans '
+        '%2\\tpg300-logd.log ; démarrage : sc start %1':
+            'service %1 installed; settings in %2\\config, files in %2\\data, Monitor in '
+            '%2\\tpg300-logd.log; start: sc start %1',
+        'service %1 retiré': 'service %1 removed',
+        'service %1 : nouvelle campagne demandée': 'service %1: new campaign asked for',
+        'service %1 : %2': 'service %1: %2',
+        'pas lancé par le gestionnaire de services : %1': 'not started by the service manager: %1',
     },
     'PARAMETRES': {
         'Paramètres de la mesure': 'Measurement settings',
@@ -323,6 +366,12 @@ ENGLISH = {
             '==> Port %1 busy with another program: close it (fuser -v %1 names it)',
         '==> Port %1 occupé par %2 : fermer ce programme': '==> Port %1 busy with %2: close that program',
         '==> Ouverture de %1 impossible : %2': '==> Cannot open %1: %2',
+        '==> Nom de port vide : donner le nom du port (par exemple COM1)':
+            '==> Empty port name: give the name of the port (for example COM1)',
+        '==> Port %1 introuvable : vérifier le nom et le branchement (Gestionnaire de périphériques, Ports (COM et LPT))':
+            '==> Port %1 not found: check the name and the cable (Device Manager, Ports (COM & LPT))',
+        '==> Port %1 occupé par un autre programme : le fermer':
+            '==> Port %1 busy with another program: close it',
     },
     'PressureChart': {
         'Date et heure de la mesure (heure locale)': 'Date and time of the measurement (local time)',

@@ -503,6 +503,22 @@ campaign.</translation>
         <source>FICHIER</source>
         <translation>FILE</translation>
     </message>
+    <message>
+        <source>Enregistreur TPG 300 sans fenêtre, pour un service Windows (tpg300-logd).
+Il lit config\ dans le dossier de travail, démarre une campagne au lancement
+et écrit les mêmes fichiers data\ que la fenêtre ; les lignes du Moniteur vont
+sur la sortie standard (en service : dans tpg300-logd.log du dossier), les
+erreurs sur la sortie d'erreur.
+Ctrl+C : fin ; en service, « sc control tpg300-logd paramchange » ou
+--reload-service : relit les réglages et démarre une nouvelle campagne.</source>
+        <translation>TPG 300 logger without a window, for a Windows service (tpg300-logd).
+It reads config\ in the working folder, starts a campaign when launched
+and writes the same data\ files as the window; the Monitor lines go to
+standard output (as a service: into tpg300-logd.log of its folder), the
+errors to standard error.
+Ctrl+C: end; as a service, "sc control tpg300-logd paramchange" or
+--reload-service: reads the settings again and starts a new campaign.</translation>
+    </message>
 </context>
 <context>
     <name>OpenMetricsExport</name>
@@ -829,6 +845,18 @@ file chooser.</translation>
         <source>==&gt; Ouverture de %1 impossible : %2</source>
         <translation>==&gt; Cannot open %1: %2</translation>
     </message>
+    <message>
+        <source>==&gt; Nom de port vide : donner le nom du port (par exemple COM1)</source>
+        <translation>==&gt; Empty port name: give the name of the port (for example COM1)</translation>
+    </message>
+    <message>
+        <source>==&gt; Port %1 introuvable : vérifier le nom et le branchement (Gestionnaire de périphériques, Ports (COM et LPT))</source>
+        <translation>==&gt; Port %1 not found: check the name and the cable (Device Manager, Ports (COM &amp; LPT))</translation>
+    </message>
+    <message>
+        <source>==&gt; Port %1 occupé par un autre programme : le fermer</source>
+        <translation>==&gt; Port %1 busy with another program: close it</translation>
+    </message>
 </context>
 <context>
     <name>PressureChart</name>
@@ -962,6 +990,65 @@ p, li { white-space: pre-wrap; }
     <message>
         <source>réponse vide</source>
         <translation>empty reply</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceCommands</name>
+    <message>
+        <source>Installe le service Windows (démarré avec le système, dossier %ProgramData%\tpg300 avec config\ et data\), avec --http et --web-config s'ils sont donnés, et quitte.</source>
+        <translation>Installs the Windows service (started with the system, folder %ProgramData%\tpg300 with config\ and data\), with --http and --web-config if given, and exits.</translation>
+    </message>
+    <message>
+        <source>Arrête et retire le service Windows (son dossier reste), et quitte.</source>
+        <translation>Stops and removes the Windows service (its folder stays), and exits.</translation>
+    </message>
+    <message>
+        <source>Demande au service de relire ses réglages et de démarrer une nouvelle campagne, et quitte.</source>
+        <translation>Asks the service to read its settings again and to start a new campaign, and exits.</translation>
+    </message>
+    <message>
+        <source>Avec les options de service : le service tpg300-logd-NOM, dossier %ProgramData%\tpg300\NOM (un par contrôleur).</source>
+        <translation>With the service options: the service tpg300-logd-NAME, folder %ProgramData%\tpg300\NAME (one per controller).</translation>
+    </message>
+    <message>
+        <source>NOM</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>Fonctionne en service (donné par le gestionnaire de services).</source>
+        <translation>Runs as a service (given by the service manager).</translation>
+    </message>
+    <message>
+        <source>nom d'instance refusé : %1 (lettres, chiffres, - et _)</source>
+        <translation>instance name refused: %1 (letters, digits, - and _)</translation>
+    </message>
+    <message>
+        <source>Enregistreur TPG 300 (%1)</source>
+        <translation>TPG 300 logger (%1)</translation>
+    </message>
+    <message>
+        <source>Enregistre un contrôleur TPG 300 dans %1</source>
+        <translation>Logs a TPG 300 controller into %1</translation>
+    </message>
+    <message>
+        <source>service %1 installé ; réglages dans %2\config, fichiers dans %2\data, Moniteur dans %2\tpg300-logd.log ; démarrage : sc start %1</source>
+        <translation>service %1 installed; settings in %2\config, files in %2\data, Monitor in %2\tpg300-logd.log; start: sc start %1</translation>
+    </message>
+    <message>
+        <source>service %1 retiré</source>
+        <translation>service %1 removed</translation>
+    </message>
+    <message>
+        <source>service %1 : nouvelle campagne demandée</source>
+        <translation>service %1: new campaign asked for</translation>
+    </message>
+    <message>
+        <source>service %1 : %2</source>
+        <translation>service %1: %2</translation>
+    </message>
+    <message>
+        <source>pas lancé par le gestionnaire de services : %1</source>
+        <translation>not started by the service manager: %1</translation>
     </message>
 </context>
 <context>

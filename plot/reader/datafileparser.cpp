@@ -362,11 +362,18 @@ bool DataFileParser::parseTime(QByteArrayView text, double *msecs)
 
 QString DataFileParser::decode(QByteArrayView bytes)
 {
-    // Written in the locale's encoding; a file from a system with another
-    // 8-bit encoding still shows its é.
-    QStringDecoder decoder(QStringConverter::System);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Written in the writer's locale encoding: UTF-8 on Linux, a Windows code
+    // page (é as the byte E9) on most Windows systems. Text that is valid
+    // UTF-8 is taken as such (the labels' é in an 8-bit encoding never is);
+    // anything else in this system's encoding, else as Latin-1, whose é is
+    // the Western code page's.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder local(QStringConverter::System);
+    text = local.decode(bytes);
+    if (local.hasError())
         text = QString::fromLatin1(bytes.data(), bytes.size());
     return text;
 }

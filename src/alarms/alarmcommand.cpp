@@ -6,9 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
+#include "processtree.h"
 
 namespace {
 
@@ -31,9 +29,7 @@ AlarmCommand::~AlarmCommand()
             continue;
         slot.process->disconnect(this);
         if (slot.process->state() != QProcess::NotRunning) {
-            if (slot.process->processId() > 0)
-                ::kill(-pid_t(slot.process->processId()), SIGKILL);
-            slot.process->kill();
+            slot.tree->kill(slot.process);
             slot.process->waitForFinished(1000);
         }
         delete slot.process;
@@ -97,9 +93,7 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
             }
             s.timedOut = true;
             // The command's children too, so that nothing it started lingers.
-            if (s.process->processId() > 0)
-                ::kill(-pid_t(s.process->processId()), SIGKILL);
-            s.process->kill();
+            s.tree->kill(s.process);
         });
     }
 
@@ -108,7 +102,8 @@ void AlarmCommand::start(int key, const AlarmEvent &event)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    slot.tree = std::make_unique<ProcessTree>();
+    slot.tree->prepare(process);
 
     // The run is timed from the moment the program runs: it is never stopped
     // before it had its full time.

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "alarmevent.h"
 
+class ProcessTree;
 class QProcess;
 class QTimer;
 
@@ -19,7 +21,7 @@ class QTimer;
 //
 // - Asynchronous: run() returns at once; a command that runs longer than the
 //   time limit, counted from the moment it started, is killed with everything
-//   it started (its own process group): never before the limit, a few
+//   it started (ProcessTree): never before the limit, a few
 //   milliseconds after it.
 // - Never two at once for one alarm (circuit and kind): a change that comes
 //   while that alarm's command runs waits for it; of several such changes only
@@ -52,6 +54,7 @@ signals:
 private:
     struct Slot {
         QProcess *process = nullptr;
+        std::unique_ptr<ProcessTree> tree; // the run's program and what it started
         QString program; // of the run in progress
         QTimer *timer = nullptr;
         QElapsedTimer runTime; // since the program started

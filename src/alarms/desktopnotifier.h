@@ -2,27 +2,28 @@
 #ifndef DESKTOPNOTIFIER_H
 #define DESKTOPNOTIFIER_H
 
-#include <QDBusConnection>
 #include <QObject>
 
 #include "alarmevent.h"
+#include "desktopnotice.h"
 
-// Tells each alarm change to the desktop's notification service
-// (org.freedesktop.Notifications on the session bus). The call is sent without
-// waiting for its answer; with no bus or no service nothing happens and nothing
-// is said. An alarm is critical and stays until dismissed; its end is normal.
+// Tells each alarm change on the desktop (DesktopNotice: the notification
+// service on Linux, the tray icon on Windows), without waiting for anything;
+// where there is nowhere to show it nothing happens and nothing is said. An
+// alarm is critical and stays until dismissed; its end is normal.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
 
 public:
     explicit DesktopNotifier(QObject *parent = nullptr);
-    DesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr);
+    // Linux: the notices go to the bus at `busAddress` (DesktopNotice).
+    explicit DesktopNotifier(const QString &busAddress, QObject *parent = nullptr);
 
     void notify(const AlarmEvent &event);
 
 private:
-    QDBusConnection bus_;
+    DesktopNotice notice_;
 };
 
 #endif

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "appicon.h"
+#include "guienvironment.h"
 #include "lastwindowwatch.h"
 #include "tpg300.h"
 #include "translations.h"
@@ -97,25 +96,13 @@ Arguments parseArguments(int argc, char *argv[])
     return result;
 }
 
-// Outside a login session there is no XDG_RUNTIME_DIR; Qt then falls back to
-// a folder of its own in the temporary directory and warns about it. The same
-// folder, given beforehand, spares the warning; Qt still creates it with mode
-// 0700 and refuses it, aloud, when someone else owns it.
-void provideRuntimeDir()
-{
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const uid_t uid = geteuid();
-    const passwd *user = getpwuid(uid);
-    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QDir::tempPath() + QStringLiteral("/runtime-") + name));
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     Arguments arguments = parseArguments(argc, argv);
+    if (arguments.action != Arguments::Run && arguments.action != Arguments::Message)
+        GuiEnvironment::useParentConsole();
     if (arguments.action == Arguments::Help || arguments.action == Arguments::Error) {
         // Read again with the locale's translation, still without a display.
         QCoreApplication core(argc, argv);
@@ -141,7 +128,7 @@ int main(int argc, char *argv[])
         break;
     }
 
-    provideRuntimeDir();
+    GuiEnvironment::prepare();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(applicationIcon());
     Translations::install();

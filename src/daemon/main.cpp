@@ -7,11 +7,14 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <optional>
 
+#include "controlrequests.h"
 #include "helptext.h"
 #include "logservice.h"
+#include "servicecommands.h"
+#include "servicehost.h"
 #include "translations.h"
-#include "unixsignals.h"
 
 namespace {
 
@@ -53,22 +56,34 @@ int main(int argc, char *argv[])
         QCoreApplication::translate("LogdMain", "Lit TLS, mots de passe et en-têtes du serveur HTTP dans FICHIER (le format "
                        "web-config des exportateurs Prometheus), à la place de config/config_web.yml."),
         QCoreApplication::translate("LogdMain", "FICHIER"));
-    parser.addOptions({helpOption, versionOption, dirOption, httpOption, webConfigOption});
+    QList<QCommandLineOption> options{helpOption, versionOption, dirOption, httpOption, webConfigOption};
+    // Where the program registers itself with the system's service manager.
+    const ServiceCommands serviceCommands;
+    if (ServiceHost::available())
+        options << serviceCommands.options();
+    parser.addOptions(options);
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(parser.errorText() + QCoreApplication::translate("LogdMain", " (voir --help)"));
         return 2;
     }
     if (parser.isSet(helpOption)) {
-        const QString help = HelpText::format(
-            QCoreApplication::translate("LogdMain", "tpg300-logd [options]"),
-            QCoreApplication::translate("LogdMain",
+        const QString about = ServiceHost::available()
+            ? QCoreApplication::translate("LogdMain",
+                "Enregistreur TPG 300 sans fenêtre, pour un service Windows (tpg300-logd).\n"
+                "Il lit config\\ dans le dossier de travail, démarre une campagne au lancement\n"
+                "et écrit les mêmes fichiers data\\ que la fenêtre ; les lignes du Moniteur vont\n"
+                "sur la sortie standard (en service : dans tpg300-logd.log du dossier), les\n"
+                "erreurs sur la sortie d'erreur.\n"
+                "Ctrl+C : fin ; en service, « sc control tpg300-logd paramchange » ou\n"
+                "--reload-service : relit les réglages et démarre une nouvelle campagne.")
+            : QCoreApplication::translate("LogdMain",
                 "Enregistreur TPG 300 sans fenêtre, pour un service systemd (tpg300-logd@NOM).\n"
                 "Il lit config/ dans le dossier de travail, démarre une campagne au lancement\n"
                 "et écrit les mêmes fichiers data/ que la fenêtre ; les lignes du Moniteur vont\n"
                 "sur la sortie standard, les erreurs sur la sortie d'erreur.\n"
                 "SIGTERM ou SIGINT : fin ; SIGHUP : relit les réglages et démarre une nouvelle\n"
-                "campagne."),
-            {helpOption, versionOption, dirOption, httpOption, webConfigOption});
+                "campagne.");
+        const QString help = HelpText::format(QCoreApplication::translate("LogdMain", "tpg300-logd [options]"), about, options);
         std::fputs(help.toUtf8().constData(), stdout);
         return 0;
     }
@@ -80,6 +95,11 @@ int main(int argc, char *argv[])
         printError(QCoreApplication::translate("LogdMain", "argument inattendu : %1 (voir --help)").arg(parser.positionalArguments().first()));
         return 2;
     }
+    if (ServiceHost::available()) {
+        const std::optional<int> done = serviceCommands.runCommand(parser, printError);
+        if (done)
+            return *done;
+    }
     // Named from where the program was started, before --dir moves it.
     const QString webConfig =
         parser.isSet(webConfigOption) ? QDir::current().absoluteFilePath(parser.value(webConfigOption)) : QString();
@@ -88,16 +108,24 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    LogService service;
-    service.setHttpAddress(parser.value(httpOption));
-    service.setWebConfigPath(webConfig);
-    UnixSignals unixSignals;
-    QObject::connect(&unixSignals, &UnixSignals::terminateRequested, &app, &QCoreApplication::quit);
-    QObject::connect(&unixSignals, &UnixSignals::hangUp, &service, &LogService::restart,
-                     Qt::QueuedConnection);
-    // Started from the event loop, so that a signal during the first start ends it too.
-    QMetaObject::invokeMethod(&service, &LogService::begin, Qt::QueuedConnection);
-    (void)app.exec();
-    service.end();
-    return 0;
+    // The Monitor lines go to `output` (standard output unless given).
+    const auto runLogger = [&](FILE *output) {
+        LogService service;
+        if (output)
+            service.setOutput(output);
+        service.setHttpAddress(parser.value(httpOption));
+        service.setWebConfigPath(webConfig);
+        ControlRequests requests;
+        QObject::connect(&requests, &ControlRequests::terminateRequested, &app, &QCoreApplication::quit);
+        QObject::connect(&requests, &ControlRequests::reloadRequested, &service, &LogService::restart,
+                         Qt::QueuedConnection);
+        // Started from the event loop, so that a request during the first start ends it too.
+        QMetaObject::invokeMethod(&service, &LogService::begin, Qt::QueuedConnection);
+        (void)app.exec();
+        service.end();
+        return 0;
+    };
+    if (ServiceHost::available() && serviceCommands.runsAsService(parser))
+        return serviceCommands.runService(parser, runLogger, printError);
+    return runLogger(nullptr);
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "datafiles.h"
 
+#include "durablefile.h"
 #include "textfile.h"
-
-#include <unistd.h>
 
 namespace DataFiles {
 
@@ -51,7 +50,7 @@ bool DataFile::sync()
 {
     if (!file.isOpen())
         return false;
-    if (::fdatasync(file.handle()) == 0) {
+    if (DurableFile::syncData(file)) {
         synced = file.size();
         return true;
     }

@@ -4,12 +4,13 @@
 
 #include <QString>
 
+#include "directorylock.h"
+
 // Claims a directory for this process, so that two loggers started in one
-// folder do not write the same files: an advisory lock (flock) on the
-// directory itself, which creates no file and which the system releases when
-// the process ends, however it ends, so a crashed logger never blocks the next.
-// The lock is held by this object's open descriptor (closed on exec): keep one
-// object per directory for as long as the claim should last.
+// folder do not write the same files: the system's lock on the directory
+// (DirectoryLock), which the system releases when the process ends, however
+// it ends, so a crashed logger never blocks the next. Keep one object per
+// directory for as long as the claim should last.
 class FolderClaim
 {
 public:
@@ -29,12 +30,12 @@ public:
     // anew; one that is gone ends the claim.
     Result claim();
     void release();
-    bool isClaimed() const { return fd >= 0; }
+    bool isClaimed() const { return lock.isLocked(); }
     QString directory() const { return path; }
 
 private:
     QString path;
-    int fd = -1;
+    DirectoryLock lock;
 };
 
 #endif

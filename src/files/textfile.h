@@ -37,14 +37,13 @@ enum class PublishResult {
     Failed,    // anything else (no directory, a read-only file system)
 };
 // Gives the synced `temporary` the name `path` only if no file has it yet: a
-// hard link, then the temporary name removed (or a rename that refuses to
-// replace, where the file system has no hard links), and the directory synced.
+// move that refuses to replace (DurableFile::moveNoReplace), made durable.
 // An existing file is never replaced or appended to. A process killed half
 // way leaves the temporary name beside the new file, which
 // removeStrayTemporaries() takes at the next start.
 PublishResult publish(const QString &temporary, const QString &path);
 
-// The moment this process started, as the kernel recorded it (to 10 ms).
+// The moment this process started, as the system recorded it.
 QDateTime processStartTime();
 
 // Removes what an interrupted replace() or publish() leaves in `directory`: a

@@ -2,6 +2,7 @@
 #include "basicauth.h"
 
 #include <QCryptographicHash>
+#include <QRandomGenerator>
 
 #include <crypt.h>
 #include <openssl/crypto.h>
@@ -23,6 +24,17 @@ QByteArray cacheKey(const QByteArray &user, const QByteArray &password)
     return h.result();
 }
 
+// A bcrypt salt at `cost`, its random bytes from the system's generator
+// (libcrypt's own source, /dev/urandom or getrandom, is not everywhere).
+bool makeSalt(unsigned long cost, char (&salt)[CRYPT_GENSALT_OUTPUT_SIZE])
+{
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    return crypt_gensalt_rn("$2b$", cost, reinterpret_cast<const char *>(random), int(sizeof random), salt,
+                            int(sizeof salt))
+           != nullptr;
+}
+
 } // namespace
 
 QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting)
@@ -40,7 +52,7 @@ QByteArray bcryptHash(const QByteArray &password, const QByteArray &setting)
 QByteArray makeBcryptHash(const QByteArray &password, int cost)
 {
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$2b$", static_cast<unsigned long>(cost), nullptr, 0, salt, sizeof salt))
+    if (!makeSalt(static_cast<unsigned long>(cost), salt))
         return {};
     return bcryptHash(password, salt);
 }
@@ -97,7 +109,7 @@ BasicAuth::Pending BasicAuth::begin(const QByteArray &authorization)
             for (const QByteArray &h : std::as_const(users))
                 cost = qMax(cost, h.mid(4, 2).toInt());
             char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-            if (crypt_gensalt_rn("$2b$", static_cast<unsigned long>(cost), nullptr, 0, salt, sizeof salt))
+            if (makeSalt(static_cast<unsigned long>(cost), salt))
                 decoySalt = salt;
         }
         p.setting = decoySalt;

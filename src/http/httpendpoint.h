@@ -10,6 +10,7 @@
 #include "webconfig.h"
 
 #include <QObject>
+#include <QUrlQuery>
 #include <memory>
 
 // The read-only HTTP endpoint: /metrics (Prometheus), /api/current,

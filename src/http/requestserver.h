@@ -5,6 +5,7 @@
 #include "basicauth.h"
 
 #include <QAbstractHttpServer>
+#include <QUrlQuery>
 #include <functional>
 
 // One answer, built in full before anything is written.

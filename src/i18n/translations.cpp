@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "uilanguages.h"
+
 namespace {
 
 // "en_GB.UTF-8@euro", "en-GB" -> "en".
@@ -25,27 +27,12 @@ QString qmPath(const QString &language)
     return QStringLiteral(":/i18n/tpg300_") + language + QStringLiteral(".qm");
 }
 
-QString environment(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv(name));
-}
-
 } // namespace
 
 QStringList Translations::wantedLanguages()
 {
-    QString messages;
-    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        messages = environment(name);
-        if (!messages.isEmpty())
-            break;
-    }
-    const QString bare = messages.section(QLatin1Char('.'), 0, 0);
-    if (bare.isEmpty() || bare == QLatin1String("C") || bare == QLatin1String("POSIX"))
-        return {};
-    const QString list = environment("LANGUAGE");
     QStringList wanted;
-    for (const QString &entry : (list.isEmpty() ? QStringList{messages} : list.split(QLatin1Char(':')))) {
+    for (const QString &entry : UiLanguages::wanted()) {
         const QString language = languageOf(entry);
         if (!language.isEmpty())
             wanted.append(language);

@@ -10,10 +10,10 @@
 // that the C locale and every locale without a translation keep the French.
 namespace Translations {
 
-// The languages the locale asks for, first choice first, as gettext reads
-// them: LANGUAGE (a colon-separated list), unless the messages locale
-// (LC_ALL, else LC_MESSAGES, else LANG) is C or POSIX, which means no
-// translation at all. Only the language part: "en_GB.UTF-8" gives "en".
+// The languages the user asks for, first choice first (UiLanguages: on
+// Linux as gettext reads them, LANGUAGE unless the messages locale is C or
+// POSIX, which means no translation at all; on Windows the user's display
+// languages). Only the language part: "en_GB.UTF-8" gives "en".
 QStringList wantedLanguages();
 
 // The first of these languages that has a translation here ("en"), or an

@@ -6,15 +6,14 @@
 #include <QSerialPort>
 #include <QString>
 
+#include "portsystem.h"
+
 // Why a serial port did not open, told to the operator in one line with what
 // to do about it.
 namespace SerialLink {
 
 // A process that has the device open, or whose lock file claims it.
-struct PortHolder {
-    qint64 pid = 0;
-    QString program; // as the system names it; empty when it cannot be read
-};
+using PortHolder = PortSystem::Holder;
 
 struct OpenFailure {
     enum class Kind {
@@ -35,7 +34,8 @@ struct OpenFailure {
 };
 
 // Classifies an open that failed: `error` and `systemText` are the port's,
-// `systemErrno` the errno the open left (0 when unknown).
+// `systemErrno` the system's code the open left (PortSystem::lastError(), 0
+// when unknown).
 OpenFailure diagnoseOpenFailure(const QString &portName, QSerialPort::SerialPortError error,
                                 int systemErrno, const QString &systemText);
 
@@ -49,7 +49,7 @@ QList<PortHolder> portHolders(const QString &portName);
 // service, whose device access is the unit's, not a login's.
 QString openFailureText(const OpenFailure &failure, bool underService);
 
-// True when this process was started by systemd as (part of) a service.
+// True when this process runs as (part of) a system service.
 bool runsUnderService();
 
 } // namespace SerialLink

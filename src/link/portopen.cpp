@@ -8,7 +8,6 @@
 
 #include <QSerialPort>
 
-#include <cerrno>
 #include <climits>
 
 namespace SerialLink {
@@ -51,9 +50,9 @@ std::unique_ptr<QSerialPort> openSerialPort(std::unique_ptr<QSerialPort> current
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    errno = 0;
+    PortSystem::clearError();
     port->open(QIODevice::ReadWrite);
-    const int openErrno = errno; // what the system said, before anything else can change it
+    const int openErrno = PortSystem::lastError(); // what the system said, before anything else can change it
 
     if (!port->isOpen()) {
         if (failure)

@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void failureReportedOnce_data();
     void failureReportedOnce();
     void timeLimitKillsEverythingItStarted();
+    void timeLimitKillsATreeOfPrograms_data();
+    void timeLimitKillsATreeOfPrograms();
     void timeLimitIsKeptPrecisely();
     void noCommand();
 
@@ -75,6 +79,10 @@ private:
 
 void TestAlarmCommand::init()
 {
+    // The commands here are shell scripts, but for the tree of programs.
+    if (QSysInfo::kernelType() == QLatin1String("winnt")
+        && qstrcmp(QTest::currentTestFunction(), "timeLimitKillsATreeOfPrograms") != 0)
+        QSKIP("a shell script: not on Windows");
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
 }
@@ -242,6 +250,44 @@ void TestAlarmCommand::timeLimitKillsEverythingItStarted()
         QVERIFY(alive(lines(pids).at(1).toLongLong()));
     }
     QTRY_VERIFY(!alive(lines(pids).at(1).toLongLong()));
+}
+
+void TestAlarmCommand::timeLimitKillsATreeOfPrograms_data()
+{
+    QTest::addColumn<bool>("byLimit"); // else: the runner goes while it runs
+    QTest::newRow("time limit") << true;
+    QTest::newRow("runner destroyed") << false;
+}
+
+// The same with programs only (no shell, no process group of a shell's own):
+// the command's child keeps beating until the tree is ended, and not after.
+void TestAlarmCommand::timeLimitKillsATreeOfPrograms()
+{
+    QFETCH(bool, byLimit);
+    const QString heartbeat = dir_->filePath("heartbeat");
+    qputenv("TPG300_TREE_HEARTBEAT", QFile::encodeName(heartbeat));
+    const auto beats = [&heartbeat] { return QFileInfo(heartbeat).size(); };
+    {
+        AlarmCommand command(QStringLiteral(TPG300_TREE_HELPER));
+        QSignalSpy reported(&command, &AlarmCommand::reported);
+        command.setTimeLimit(byLimit ? 2000 : 60000);
+        command.run(change(0, AlarmKind::Pressure, true, "2.0E-04"));
+        QTRY_VERIFY_WITH_TIMEOUT(beats() > 0, 10000); // the child runs
+        if (byLimit) {
+            QTRY_VERIFY_WITH_TIMEOUT(!command.isBusy(), 10000);
+            QCOMPARE(reported.size(), 1);
+            QVERIFY2(reported.at(0).at(0).toString().endsWith(QStringLiteral("arrêtée au bout de 2 s")),
+                     qPrintable(reported.at(0).at(0).toString()));
+        } else {
+            QVERIFY(command.isBusy());
+        }
+    }
+    // A beat written while the tree was being ended may land just after.
+    QTest::qWait(200);
+    const qint64 after = beats();
+    QTest::qWait(500);
+    QCOMPARE(beats(), after);
+    qunsetenv("TPG300_TREE_HEARTBEAT");
 }
 
 // Never stopped before its limit, and soon after it: the commands of all

@@ -169,10 +169,8 @@ void TestDesktopNotifier::nothingWithoutService()
 void TestDesktopNotifier::nothingWithoutBus()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-    const QDBusConnection none =
-        QDBusConnection::connectToBus(QStringLiteral("unix:path=") + dir_.filePath("no-bus"), QStringLiteral("none"));
-    QVERIFY(!none.isConnected());
-    DesktopNotifier notifier(none);
+    DesktopNotifier notifier(QStringLiteral("unix:path=") + dir_.filePath("no-bus"));
+    QVERIFY(!QDBusConnection(QStringLiteral("tpg300-notice")).isConnected());
     notifier.notify(change(true, QStringLiteral("Alarme A1 : 2.3000E-04 > 1.0000E-04")));
     QTest::qWait(100);
     QCOMPARE(listener_->calls.size(), 0);

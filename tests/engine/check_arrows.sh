@@ -68,6 +68,21 @@ if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Qt(SerialPort|Networ
     status=1
 fi
 
+# The platform layer, beside the core at the bottom: nothing of the project
+# outside its folder, and the desktop notice alone reaches for D-Bus or widgets.
+others=$(cd "$src" && find . -path ./platform -prune -o -name '*.h' -printf '%f\n' | sort -u)
+for name in $others; do
+    if includes "$name" "$src/platform"; then
+        echo "platform includes $name, a header of the project outside it" >&2
+        status=1
+    fi
+done
+if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Qt(Network|HttpServer|DBus|Widgets|Gui)/|Q(Tcp|Udp|Http|DBus|Network|HostAddress|Widget|Application|SystemTrayIcon)\b)' \
+       -r "$src/platform" --include='*.h' --include='*.cpp' | grep -v '/desktopnotice_'; then
+    echo "platform includes a Qt module beyond Core and SerialPort outside the desktop notice" >&2
+    status=1
+fi
+
 # The Qt modules the engine's target brings in (its own and what it links,
 # transitively): Core and SerialPort only.
 modules=$(sed -n 's/^defines=//p' "$deps" | tr ';' '\n' | sed -n 's/^QT_\([A-Z]*\)_LIB$/\1/p' | sort -u | tr '\n' ' ')

@@ -2,6 +2,7 @@
 // One logger per folder: the claim on data/, seen from a second process, and
 // gone with its holder when that one is killed.
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,8 +75,11 @@ void TestFolderClaim::secondClaimInProcessKeepsIt()
     QCOMPARE(claim.claim(), FolderClaim::Result::Claimed);
     QVERIFY(claim.isClaimed());
     QCOMPARE(claimResultElsewhere(data), QByteArray("HeldByOther"));
-    // Claiming creates nothing in the directory.
-    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // Claiming creates nothing in the directory but the lock file, where the
+    // system locks a file rather than the directory.
+    const QString lockFile = DirectoryLock::lockFileName();
+    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             lockFile.isEmpty() ? QStringList() : QStringList{lockFile});
 }
 
 void TestFolderClaim::heldByOtherUntilKilled()
@@ -100,7 +104,15 @@ void TestFolderClaim::replacedDirectoryClaimedAnew()
 {
     FolderClaim claim(data);
     QCOMPARE(claim.claim(), FolderClaim::Result::Claimed);
-    QVERIFY(QDir(data).removeRecursively());
+    if (!QDir(data).removeRecursively()) {
+        // Where the claim is an open lock file inside, the system may refuse
+        // to remove the directory at all: then it cannot be replaced either.
+        QVERIFY(!DirectoryLock::lockFileName().isEmpty());
+        QVERIFY(QFileInfo(data).isDir());
+        QCOMPARE(claim.claim(), FolderClaim::Result::Claimed);
+        QCOMPARE(claimResultElsewhere(data), QByteArray("HeldByOther"));
+        QSKIP("this system keeps a claimed directory from being removed");
+    }
     QCOMPARE(claim.claim(), FolderClaim::Result::NoDirectory);
     QVERIFY(!claim.isClaimed());
 

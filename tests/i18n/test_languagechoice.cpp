@@ -4,7 +4,9 @@
 // locale and every other language keep the French. The same choice from a
 // browser's Accept-Language. And the programs' --help in both languages, the
 // French one the same under every locale that is not English.
+#include <QLocale>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 
 #include "translations.h"
@@ -42,6 +44,13 @@ const char *const frenchLocales[] = {"LANG=fr_FR.UTF-8", "LANG=C.UTF-8", "LANG=P
                                      "LANG=de_DE.UTF-8", "LANG=C LANGUAGE=en", "LC_ALL=C LANG=en_US.UTF-8",
                                      "LANG=en_US.UTF-8 LANGUAGE=fr_FR:en", "LC_MESSAGES=fr_CH.UTF-8 LANG=en_GB"};
 
+// Windows has no LANG: the user's display languages decide, and the
+// environment-driven cases do not apply there.
+bool languageFromEnvironment()
+{
+    return QSysInfo::kernelType() != QLatin1String("winnt");
+}
+
 } // namespace
 
 class TestLanguageChoice : public QObject
@@ -56,6 +65,7 @@ private slots:
     void helpInBothLanguages_data();
     void helpInBothLanguages();
     void mistakeInBothLanguages();
+    void fromTheDisplayLanguages();
 };
 
 void TestLanguageChoice::fromTheEnvironment_data()
@@ -89,6 +99,8 @@ void TestLanguageChoice::fromTheEnvironment_data()
 
 void TestLanguageChoice::fromTheEnvironment()
 {
+    if (!languageFromEnvironment())
+        QSKIP("the display languages choose here (fromTheDisplayLanguages)");
     QFETCH(QString, assignments);
     QFETCH(QString, language);
     for (const char *name : localeVariables)
@@ -147,6 +159,8 @@ void TestLanguageChoice::helpInBothLanguages()
     QFETCH(QString, program);
     QFETCH(QByteArray, french);
     QFETCH(QByteArray, english);
+    if (!languageFromEnvironment())
+        QSKIP("the display languages choose here (fromTheDisplayLanguages)");
 
     const QByteArray inC = helpOf(program, "LANG=C");
     QVERIFY2(inC.startsWith(french), inC.constData());
@@ -166,6 +180,8 @@ void TestLanguageChoice::helpInBothLanguages()
 
 void TestLanguageChoice::mistakeInBothLanguages()
 {
+    if (!languageFromEnvironment())
+        QSKIP("the display languages choose here (fromTheDisplayLanguages)");
     for (const auto &[locale, expected] : {std::pair<const char *, QByteArray>{"LANG=C", "tpg300-logger: option inconnue : --nope\nEssayez « tpg300-logger --help ».\n"},
                                            {"LANG=en_US.UTF-8", "tpg300-logger: unknown option: --nope\nTry \"tpg300-logger --help\".\n"}}) {
         QProcess process;
@@ -175,6 +191,32 @@ void TestLanguageChoice::mistakeInBothLanguages()
         QCOMPARE(process.exitCode(), 2);
         QCOMPARE(process.readAllStandardError(), expected);
     }
+}
+
+// Windows: the first of the user's display languages that has a translation
+// (or French), whatever LANG says; the daemon's help follows it.
+void TestLanguageChoice::fromTheDisplayLanguages()
+{
+    if (languageFromEnvironment())
+        QSKIP("the environment chooses here (fromTheEnvironment)");
+    QString expected;
+    for (const QString &name : QLocale::system().uiLanguages()) {
+        const QString language = name.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+        if (language == QLatin1String("fr"))
+            break;
+        if (language == QLatin1String("en")) {
+            expected = language;
+            break;
+        }
+    }
+    // gettext's list, asking for the other language, changes nothing here.
+    qputenv("LANGUAGE", expected.isEmpty() ? "en" : "fr");
+    QCOMPARE(Translations::chosen(Translations::wantedLanguages()), expected);
+    QProcess process;
+    process.start(TPG300_LOGD_PATH, {"--help"});
+    QVERIFY(process.waitForFinished(30000));
+    const QByteArray help = process.readAllStandardOutput();
+    QVERIFY2(help.startsWith(expected.isEmpty() ? "Utilisation : tpg300-logd" : "Usage: tpg300-logd"), help.constData());
 }
 
 QTEST_GUILESS_MAIN(TestLanguageChoice)

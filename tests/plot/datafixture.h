@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QStringList>
+#include <QTest>
 
 #include <cmath>
 
@@ -65,6 +66,30 @@ inline QByteArray campaign(int n, const QDateTime &t0 = start())
         text += dataLine(t0.addSecs(5 * i), 5 * i, {a1, a2, b1, QStringLiteral("No hardware")});
     }
     return text;
+}
+
+// The line ends and the encoding of the systems a file comes from: as the
+// Linux program writes it, as the Windows program (and the program it
+// replaces) wrote it under a Western code page, and the two mixed, as a file
+// copied between systems may be. For a test's _data: columns crlf, eightBit.
+inline void addSystemRows()
+{
+    QTest::addColumn<bool>("crlf");
+    QTest::addColumn<bool>("eightBit");
+    QTest::newRow("Linux: LF, UTF-8") << false << false;
+    QTest::newRow("Windows: CR LF, cp1252") << true << true;
+    QTest::newRow("CR LF, UTF-8") << true << false;
+    QTest::newRow("LF, cp1252") << false << true;
+}
+
+// `utf8Lf` (the fixture's own form) as that system wrote it: é as the byte E9.
+inline QByteArray asWritten(QByteArray utf8Lf, bool crlf, bool eightBit)
+{
+    if (eightBit)
+        utf8Lf.replace("\xc3\xa9", "\xe9");
+    if (crlf)
+        utf8Lf.replace("\n", "\r\n");
+    return utf8Lf;
 }
 
 inline bool writeFile(const QString &name, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)

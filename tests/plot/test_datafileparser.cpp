@@ -301,13 +301,18 @@ private slots:
         QCOMPARE(parser.ignoredLineCount(), 0);
     }
 
-    void windowsLineEndsAndEightBitLabels()
+    void lineEndsAndEncodingsOfBothSystems_data()
     {
-        // A file from a Western European Windows system: CR LF, é as byte E9.
-        QByteArray bytes = Fixture::campaign(2);
-        bytes.replace("\xc3\xa9", "\xe9");
-        bytes.replace("\n", "\r\n");
-        const DataFileParser parser = parsed(bytes);
+        Fixture::addSystemRows();
+    }
+
+    void lineEndsAndEncodingsOfBothSystems()
+    {
+        QFETCH(bool, crlf);
+        QFETCH(bool, eightBit);
+        const QByteArray utf8 = Fixture::campaign(2);
+        QVERIFY(utf8.contains("\xc3\xa9"));
+        const DataFileParser parser = parsed(Fixture::asWritten(utf8, crlf, eightBit));
         QCOMPARE(parser.campaigns().size(), 1);
         QCOMPARE(parser.campaigns().first().fields.size(), 16);
         QCOMPARE(parser.campaigns().first().fields[0].first, QStringLiteral("Date et heure de départ"));

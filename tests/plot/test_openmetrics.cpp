@@ -228,6 +228,34 @@ private slots:
         QVERIFY2(held.samples.size() < 40, qPrintable(QString::number(held.samples.size())));
     }
 
+    void filesOfBothSystems_data()
+    {
+        Fixture::addSystemRows();
+    }
+
+    void filesOfBothSystems()
+    {
+        // The campaign's start comes from its header's first line, whose
+        // label holds an é: the clock written in the lines is an hour off,
+        // so a header misread would show in the instants.
+        QFETCH(bool, crlf);
+        QFETCH(bool, eightBit);
+        const QDateTime start = local(2024, 5, 6, 10, 0, 0);
+        QByteArray bytes = Fixture::header(start, "Torr");
+        for (int e = 0; e <= 10; e += 5)
+            bytes += Fixture::dataLine(start.addSecs(e - 3600), e, texts("2.5000E-04"));
+        QVERIFY(bytes.contains("\xc3\xa9"));
+        const Result r = run({dataFile(Fixture::asWritten(bytes, crlf, eightBit))});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.text.error.isEmpty(), qPrintable(r.text.error));
+        const Series a1 = only(r, "tpg300_pressure", {{"circuit", "A1"}, {"unit", "Torr"}});
+        QCOMPARE(a1.samples.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(a1.samples[i].msecs, start.toMSecsSinceEpoch() + 5000 * i);
+            QCOMPARE(a1.samples[i].value, 2.5e-4);
+        }
+    }
+
     void timeFromCampaignStart()
     {
         // A campaign across the change to summer time whose clock is then

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "unixsignals.h"
+// SIGTERM, SIGINT and SIGHUP: the handler only writes the signal's number to
+// a socket pair; the event loop reads it.
+#include "controlrequests.h"
 
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,13 +23,22 @@ void onSignal(int number)
 
 } // namespace
 
-UnixSignals::UnixSignals(QObject *parent)
-    : QObject(parent)
+struct ControlRequests::Native {
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+ControlRequests::ControlRequests(QObject *parent)
+    : QObject(parent), native(new Native)
 {
+    attach();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeFds) != 0)
         return;
-    notifier = std::make_unique<QSocketNotifier>(pipeFds[1], QSocketNotifier::Read);
-    connect(notifier.get(), &QSocketNotifier::activated, this, &UnixSignals::readSignal);
+    native->notifier = std::make_unique<QSocketNotifier>(pipeFds[1], QSocketNotifier::Read);
+    connect(native->notifier.get(), &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        while (::read(pipeFds[1], &byte, 1) == 1)
+            emitRequest(byte == SIGHUP ? Request::Reload : Request::Terminate);
+    });
 
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -36,25 +48,18 @@ UnixSignals::UnixSignals(QObject *parent)
         ::sigaction(number, &action, nullptr);
 }
 
-UnixSignals::~UnixSignals()
+ControlRequests::~ControlRequests()
 {
+    detach();
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
-    notifier.reset();
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    pipeFds[0] = pipeFds[1] = -1;
-}
-
-void UnixSignals::readSignal()
-{
-    unsigned char byte = 0;
-    while (::read(pipeFds[1], &byte, 1) == 1) {
-        if (byte == SIGHUP)
-            emit hangUp();
-        else
-            emit terminateRequested();
+    native->notifier.reset();
+    if (pipeFds[0] >= 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
     }
+    pipeFds[0] = pipeFds[1] = -1;
+    delete native;
 }
