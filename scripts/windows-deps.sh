@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The libraries of the Windows build, cross-built for x86_64-w64-mingw32 from
 # Debian 12's own source packages (apt-get source, Debian's patches applied):
-# Qt 6.4 (Core, Gui, Widgets, Network, PrintSupport, Concurrent, Test,
+# Qt 6.4 (Core, Gui, Widgets, Network, Concurrent, Test,
 # SerialPort, HttpServer), OpenSSL, yaml-cpp and libxcrypt. (QCustomPlot is
 # not among them: the plot program also needs Qt Svg, whose Debian source
 # cannot be had from the archive, so the Windows build leaves the plot out.)
@@ -125,8 +125,9 @@ build_qtbase() {
     log "qtbase (about 4 min at 6 jobs)"
     # Only what the programs and their tests use. Debian's source drops the
     # tablet header (wintab); OpenGL in every form stays out (the widgets
-    # draw with the raster engine); pkg-config is off so that nothing of the
-    # build machine's own libraries is taken.
+    # draw with the raster engine); Windows draws text without FreeType; no
+    # JPEG or GIF images, no printing, no TUIO touch input; pkg-config is off
+    # so that nothing of the build machine's own libraries is taken.
     cmake -S "$src" -B "$work/qtbase-build" "${cmake_cross[@]}" \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
         -DBUILD_SHARED_LIBS=ON -DFEATURE_pkg_config=OFF \
@@ -134,7 +135,8 @@ build_qtbase() {
         -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
         -DFEATURE_tabletevent=OFF -DFEATURE_zstd=OFF \
         -DFEATURE_openssl=ON -DINPUT_openssl=linked -DOPENSSL_ROOT_DIR="$prefix" \
-        -DFEATURE_concurrent=ON -DFEATURE_printsupport=ON -DFEATURE_testlib=ON \
+        -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_freetype=OFF -DFEATURE_tuiotouch=OFF \
+        -DFEATURE_printsupport=OFF -DFEATURE_concurrent=ON -DFEATURE_testlib=ON \
         -DFEATURE_widgets=ON -DFEATURE_network=ON >&3 2>&1
     cmake --build "$work/qtbase-build" -j"$jobs" >&3 2>&1
     cmake --install "$work/qtbase-build" --strip >&3 2>&1

@@ -7,6 +7,17 @@
 # WINDOWS_NO_TESTS=1: build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without root, a machine without the Windows tool set skips this build
+# (installing it needs root, as the libraries' cache does).
+if [ "$(id -u)" -ne 0 ]; then
+    while read -r p; do
+        case "$p" in ''|'#'*) continue ;; esac
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || {
+            echo "SKIP: the Windows build needs $p (as root: scripts/setup.sh windows)"
+            exit 0
+        }
+    done <scripts/packages/windows.txt
+fi
 SETUP_NO_BUILD=1 scripts/setup.sh windows
 status=0
 prefix=$(scripts/windows-deps.sh | tail -n 1) || status=$?

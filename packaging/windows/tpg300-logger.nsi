@@ -58,10 +58,17 @@ Section "!$(SectionPrograms)" SecPrograms
     File /r "${STAGE}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
-    ; The entries for every user of the PC: the logger works with their own folder.
-    SetShellVarContext all
+    ; The entries in the Start menu of the user who installs: the logger runs
+    ; in the folder "tpg300" of their documents, with config\ and data\ (a
+    ; shortcut's working folder is one fixed path, so it cannot be each
+    ; user's own).
+    SetShellVarContext current
+    CreateDirectory "$DOCUMENTS\tpg300\config"
+    CreateDirectory "$DOCUMENTS\tpg300\data"
     CreateDirectory "$SMPROGRAMS\$(MenuFolder)"
+    SetOutPath "$DOCUMENTS\tpg300"
     CreateShortcut "$SMPROGRAMS\$(MenuFolder)\$(LoggerEntry).lnk" "$INSTDIR\tpg300-logger.exe" "" "$INSTDIR\tpg300-logger.ico"
+    SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\$(MenuFolder)\$(UninstallEntry).lnk" "$INSTDIR\uninstall.exe"
 
     WriteRegStr HKLM "Software\${APP}" "InstallDir" "$INSTDIR"
@@ -126,11 +133,12 @@ Section "Uninstall"
         ExecWait '"$INSTDIR\tpg300-logd.exe" --remove-service'
     ${EndIf}
     ReadRegStr $1 HKLM "Software\${APP}" "MenuFolder"
-    SetShellVarContext all
+    SetShellVarContext current
     ${If} $1 != ""
         RMDir /r "$SMPROGRAMS\$1"
     ${EndIf}
-    ; The programs only: the data and settings folders are the users' own.
+    ; The programs only: the data and settings folders (Documents\tpg300,
+    ; ProgramData\tpg300) are the users' own and stay.
     RMDir /r "$INSTDIR\platforms"
     RMDir /r "$INSTDIR\styles"
     RMDir /r "$INSTDIR\tls"

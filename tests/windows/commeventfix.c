@@ -45,42 +45,47 @@ static struct bound_handle *find(HANDLE h)
     return NULL;
 }
 
+/* Posts a completion with its own status, as the I/O manager does for a
+ * finished request (PostQueuedCompletionStatus can only post success). */
+NTSTATUS NTAPI NtSetIoCompletion(HANDLE port, ULONG_PTR key, ULONG_PTR value, NTSTATUS status, SIZE_T info);
+
 static DWORD WINAPI wait_thread(LPVOID arg)
 {
     struct bound_handle *b = arg;
     OVERLAPPED own;
-    DWORD events = 0, got = 0, error = 0;
+    DWORD events = 0, got = 0;
     ZeroMemory(&own, sizeof own);
     own.hEvent = CreateEventW(NULL, TRUE, FALSE, NULL);
-    if (!real_WaitCommEvent(b->handle, &events, &own)) {
-        error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
-            error = 0;
-            if (!GetOverlappedResult(b->handle, &own, &got, TRUE))
-                error = GetLastError();
-        }
-    }
+    if (!b->cancelled && (real_WaitCommEvent(b->handle, &events, &own) || GetLastError() == ERROR_IO_PENDING))
+        GetOverlappedResult(b->handle, &own, &got, TRUE);
+    else if (!b->cancelled)
+        own.Internal = (ULONG_PTR)0xC0000001L; /* STATUS_UNSUCCESSFUL */
     real_CloseHandle(own.hEvent);
     if (b->cancelled)
         return 0; /* Qt has let go of its OVERLAPPED: nothing is posted */
-    *b->mask = error ? 0 : events;
-    b->caller->Internal = error ? (ULONG_PTR)0xC0000120L /* STATUS_CANCELLED */ : 0;
-    b->caller->InternalHigh = error ? 0 : sizeof(DWORD);
-    PostQueuedCompletionStatus(b->port, error ? 0 : sizeof(DWORD), b->key, b->caller);
+    /* Wine's own status goes through: a wait that failed (a line without
+     * modem lines, say) reaches Qt as the error Windows would report. */
+    const NTSTATUS status = (NTSTATUS)own.Internal;
+    *b->mask = status == 0 ? events : 0;
+    b->caller->Internal = own.Internal;
+    b->caller->InternalHigh = status == 0 ? sizeof(DWORD) : 0;
+    NtSetIoCompletion(b->port, b->key, (ULONG_PTR)b->caller, status, b->caller->InternalHigh);
     return 0;
 }
 
 /* Ends the wait running on b, without a completion: Wine ends a comm wait
- * when the wait mask is set again. */
+ * when the wait mask is set again. The wait may not have begun yet when the
+ * mask is set, so the mask is set again until the thread has ended. */
 static void end_wait(struct bound_handle *b)
 {
     if (!b->thread)
         return;
     b->cancelled = 1;
-    DWORD mask = 0;
-    if (GetCommMask(b->handle, &mask))
-        SetCommMask(b->handle, mask);
-    WaitForSingleObject(b->thread, INFINITE);
+    do {
+        DWORD mask = 0;
+        if (GetCommMask(b->handle, &mask))
+            SetCommMask(b->handle, mask);
+    } while (WaitForSingleObject(b->thread, 50) == WAIT_TIMEOUT);
     real_CloseHandle(b->thread);
     b->thread = NULL;
 }

@@ -25,6 +25,9 @@ shift
 
 export WINEPREFIX=${TPG300_WINEPREFIX:-${TMPDIR:-/tmp}/tpg300-wine-$(id -u)}
 export WINEARCH=win64
+# The prefix's home, so that its Documents is the test's and not the user's.
+export HOME=$WINEPREFIX.home
+mkdir -p "$HOME"
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download prompts, no menu entries on the build machine.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
@@ -45,14 +48,23 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     fi
 ) 9>"$WINEPREFIX.lock"
 
+# The session's server started here, its output aside: when a test ends
+# the session (wineserver -k) it lists its objects on its standard error.
+wineserver >/dev/null 2>&1 || true
+
 if [ -n "${TPG300_COM1:-}" ]; then
     ln -sfn "$TPG300_COM1" "$WINEPREFIX/com1-line"
 fi
 if [ -n "${TPG300_PTYSHIM:-}" ]; then
     export LD_PRELOAD="$TPG300_PTYSHIM${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
+# The build's own programs find the cross-built DLLs and mingw-w64's C++
+# and thread runtimes on Wine's search path.
+windows_path() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
 if [ -n "${TPG300_WINDOWS_PREFIX:-}" ]; then
-    export WINEPATH="Z:${TPG300_WINDOWS_PREFIX//\//\\}\\bin"
+    runtime=$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)
+    WINEPATH="$(windows_path "$TPG300_WINDOWS_PREFIX/bin");$(windows_path "$(dirname "$runtime")")"
+    export WINEPATH="$WINEPATH;$(windows_path /usr/x86_64-w64-mingw32/lib)"
 fi
 
 launch=()

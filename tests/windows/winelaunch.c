@@ -6,10 +6,12 @@
  * code.
  *
  * Wine loads no DLL into a process on request (it has no AppInit_DLLs), so
- * the launcher starts the program as its debugger: at the loader's first
- * breakpoint (the program's own DLLs are loaded, its code has not run) the
- * main thread is held, a thread of the program loads the DLL, the main thread
- * goes on and the launcher detaches. The program's files are untouched.
+ * the launcher starts the program as its debugger and stops it at its entry
+ * point (its DLLs are loaded and initialised, the loader's lock is free, none
+ * of its own code has run): the main thread is held there, a thread of the
+ * program loads the DLL, the main thread goes on and the launcher detaches.
+ * The breakpoint is one byte in the program's memory, put back before it
+ * goes on; its files are untouched.
  */
 #include <windows.h>
 #include <stdio.h>
@@ -75,6 +77,8 @@ int wmain(void)
      * Windows within one boot. */
     LPTHREAD_START_ROUTINE load =
         (LPTHREAD_START_ROUTINE)(void *)GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW");
+    BYTE *entry = NULL;
+    BYTE saved = 0;
     HANDLE loader = NULL;
     DWORD loader_id = 0;
     int attached = 1;
@@ -84,17 +88,49 @@ int wmain(void)
             fail("WaitForDebugEvent");
         DWORD status = DBG_CONTINUE;
         switch (ev.dwDebugEventCode) {
-        case CREATE_PROCESS_DEBUG_EVENT:
+        case CREATE_PROCESS_DEBUG_EVENT: {
             if (ev.u.CreateProcessInfo.hFile)
                 CloseHandle(ev.u.CreateProcessInfo.hFile);
+            /* The entry point, from the image's headers; a breakpoint on it. */
+            BYTE *base = ev.u.CreateProcessInfo.lpBaseOfImage;
+            IMAGE_DOS_HEADER dos;
+            IMAGE_NT_HEADERS64 nt;
+            if (!ReadProcessMemory(pi.hProcess, base, &dos, sizeof dos, NULL) ||
+                !ReadProcessMemory(pi.hProcess, base + dos.e_lfanew, &nt, sizeof nt, NULL))
+                fail("reading the program's headers");
+            entry = base + nt.OptionalHeader.AddressOfEntryPoint;
+            const BYTE int3 = 0xCC;
+            DWORD old;
+            if (!ReadProcessMemory(pi.hProcess, entry, &saved, 1, NULL) ||
+                !VirtualProtectEx(pi.hProcess, entry, 1, PAGE_EXECUTE_READWRITE, &old) ||
+                !WriteProcessMemory(pi.hProcess, entry, &int3, 1, NULL))
+                fail("setting the entry breakpoint");
+            VirtualProtectEx(pi.hProcess, entry, 1, old, &old);
+            FlushInstructionCache(pi.hProcess, entry, 1);
             break;
+        }
         case LOAD_DLL_DEBUG_EVENT:
             if (ev.u.LoadDll.hFile)
                 CloseHandle(ev.u.LoadDll.hFile);
             break;
-        case EXCEPTION_DEBUG_EVENT:
-            if (ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT && !loader) {
-                /* The loader's breakpoint: hold the main thread, load the DLL. */
+        case EXCEPTION_DEBUG_EVENT: {
+            EXCEPTION_RECORD *er = &ev.u.Exception.ExceptionRecord;
+            if (er->ExceptionCode == EXCEPTION_BREAKPOINT && (BYTE *)er->ExceptionAddress == entry && !loader) {
+                /* At the entry point: the byte back, the main thread held
+                 * there, the DLL loaded by a thread of the program's. */
+                DWORD old;
+                VirtualProtectEx(pi.hProcess, entry, 1, PAGE_EXECUTE_READWRITE, &old);
+                WriteProcessMemory(pi.hProcess, entry, &saved, 1, NULL);
+                VirtualProtectEx(pi.hProcess, entry, 1, old, &old);
+                FlushInstructionCache(pi.hProcess, entry, 1);
+                CONTEXT context;
+                ZeroMemory(&context, sizeof context);
+                context.ContextFlags = CONTEXT_CONTROL;
+                if (!GetThreadContext(pi.hThread, &context))
+                    fail("GetThreadContext");
+                context.Rip = (DWORD64)(ULONG_PTR)entry;
+                if (!SetThreadContext(pi.hThread, &context))
+                    fail("SetThreadContext");
                 SuspendThread(pi.hThread);
                 SIZE_T size = (wcslen(dll) + 1) * sizeof(wchar_t);
                 void *remote = VirtualAllocEx(pi.hProcess, NULL, size, MEM_COMMIT, PAGE_READWRITE);
@@ -103,10 +139,11 @@ int wmain(void)
                 loader = CreateRemoteThread(pi.hProcess, NULL, 0, load, remote, 0, &loader_id);
                 if (!loader)
                     fail("CreateRemoteThread");
-            } else if (ev.u.Exception.dwFirstChance) {
+            } else if (er->ExceptionCode != EXCEPTION_BREAKPOINT && ev.u.Exception.dwFirstChance) {
                 status = DBG_EXCEPTION_NOT_HANDLED; /* the program's own */
             }
             break;
+        }
         case EXIT_THREAD_DEBUG_EVENT:
             if (loader && ev.dwThreadId == loader_id) {
                 DWORD loaded = 0;
@@ -126,8 +163,7 @@ int wmain(void)
         default:
             break;
         }
-        if (attached || ev.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
-            ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+        ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
     }
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 1;
