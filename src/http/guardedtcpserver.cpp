@@ -16,12 +16,8 @@
 #include <functional>
 #include <memory>
 
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "filestamp.h"
+#include "socketinfo.h"
 
 namespace {
 
@@ -185,9 +181,7 @@ public:
             return 0;
         if (waitingAnswers > 0)
             return checkingPassword && !proven && wrongPasswords > 0 ? 3 : -1;
-        int unread = 0;
-        if (socket->bytesAvailable() > 0
-            || (::ioctl(int(socket->socketDescriptor()), FIONREAD, &unread) == 0 && unread > 0))
+        if (socket->bytesAvailable() > 0 || SocketInfo::unreadBytes(socket->socketDescriptor()) > 0)
             return -1;
         if (handshaking)
             return 1;
@@ -219,15 +213,14 @@ public:
     qint64 idleMs() const
     {
         const qint64 ours = now() - lastActivity;
-        tcp_info info{};
-        return tcpInfo(&info) ? qMin(ours, qint64(info.tcpi_last_data_recv)) : ours;
+        const SocketInfo::Progress p = SocketInfo::progress(socket->socketDescriptor());
+        return p.known ? qMin(ours, p.sinceLastReceiveMs) : ours;
     }
     // How many times the client sent something: in a handshake, how far it
     // got (one that stops in its first message has sent once).
     quint32 sendings() const
     {
-        tcp_info info{};
-        return tcpInfo(&info) ? info.tcpi_data_segs_in : 0;
+        return SocketInfo::progress(socket->socketDescriptor()).segmentsIn;
     }
 
     void evict()
@@ -237,12 +230,6 @@ public:
     }
 
 private:
-    bool tcpInfo(tcp_info *info) const
-    {
-        socklen_t size = sizeof *info;
-        return ::getsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, info, &size) == 0;
-    }
-
     void leave()
     {
         if (list) {
@@ -390,16 +377,8 @@ private:
 QByteArray stampOf(const QStringList &files)
 {
     QByteArray stamp;
-    for (const QString &f : files) {
-        struct stat st {};
-        if (::stat(QFile::encodeName(f).constData(), &st) != 0) {
-            stamp += "-;";
-            continue;
-        }
-        stamp += QByteArray::number(qint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_size)) + ':'
-            + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
-            + ';';
-    }
+    for (const QString &f : files)
+        stamp += FileStamp::of(f) + ';';
     return stamp;
 }
 
@@ -441,7 +420,7 @@ GuardedTcpServer::~GuardedTcpServer()
 {
     guards->handshakeLeft = nullptr;
     for (const Waiting &w : std::as_const(waiting))
-        ::close(int(w.descriptor));
+        SocketInfo::close(w.descriptor);
 }
 
 int GuardedTcpServer::openConnections() const
@@ -537,7 +516,7 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
         // Every handshake under way is progressing: this one waits its turn,
         // in order, the connection held as the system accepted it.
         if (waiting.size() >= lim.maxHandshakes) {
-            ::close(int(descriptor));
+            SocketInfo::close(descriptor);
             return;
         }
         waiting.append({descriptor, now()});
@@ -571,7 +550,7 @@ void GuardedTcpServer::admitWaiting()
     while (!waiting.isEmpty() && (guards->count(true) < lim.maxHandshakes || guards->makeRoom(true))) {
         const Waiting next = waiting.takeFirst();
         if (now() - next.since > lim.handshakeTimeoutMs) {
-            ::close(int(next.descriptor)); // waited as long as a handshake may take
+            SocketInfo::close(next.descriptor); // waited as long as a handshake may take
             continue;
         }
         startHandshake(next.descriptor);

@@ -5,47 +5,32 @@
 #include <QFile>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "regularfile.h"
 
 namespace BoundedRead {
 
 Result read(const QString &path, qint64 maxBytes)
 {
     Result r;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) != 0) {
-        r.status = errno == ENOENT || errno == ENOTDIR ? Status::Missing : Status::Unreadable;
+    QFile file;
+    switch (RegularFile::openForReading(path, file)) {
+    case RegularFile::Opened::Yes:
+        break;
+    case RegularFile::Opened::Missing:
+        r.status = Status::Missing;
         return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    case RegularFile::Opened::NotRegular:
         r.status = Status::NotRegular;
         return r;
-    }
-    // O_NONBLOCK: should the name be swapped for a FIFO after the check, the
-    // open still returns at once, and so does every read.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    case RegularFile::Opened::Unreadable:
         r.status = Status::Unreadable;
-        return r;
-    }
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        r.status = S_ISREG(opened.st_mode) ? Status::Unreadable : Status::NotRegular;
         return r;
     }
     QByteArray bytes;
     char buffer[16384];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const qint64 n = file.read(buffer, sizeof buffer);
         if (n < 0) {
-            ::close(fd);
             r.status = Status::Unreadable;
             return r;
         }
@@ -53,13 +38,11 @@ Result read(const QString &path, qint64 maxBytes)
             break;
         bytes.append(buffer, n);
         if (bytes.size() > maxBytes) {
-            ::close(fd);
             r.status = Status::TooLarge;
             r.bytes = bytes.left(maxBytes);
             return r;
         }
     }
-    ::close(fd);
     r.status = Status::Read;
     r.bytes = bytes;
     return r;
