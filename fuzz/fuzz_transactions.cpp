@@ -57,7 +57,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "fedline.h"
+#include "virtualline.h"
 #include "fuzzcheck.h"
 #include "seriallink.h"
 
@@ -203,7 +203,7 @@ struct Answer {
 // the line received so far. It answers after a latency, one byte per wire time,
 // one reply after the other: a reply held up behind a late one is late too.
 struct Controller {
-    FedLine *line = nullptr;
+    VirtualLine *line = nullptr;
     qint32 baud = 9600;
     QHash<QByteArray, QByteArray> values;
     QByteArray received;
@@ -284,7 +284,7 @@ struct Controller {
             at = from + wireMs(baud, i + 1) + (fault.kind == Paused && i >= b ? fault.a % pauseMax : 0);
             if (fault.kind == LostPiece && i >= b && i < b + 1 + fault.a % 8)
                 continue;
-            line->schedule(at, FedLine::Event::Bytes, reply.mid(i, 1), current);
+            line->schedule(at, VirtualLine::Event::Bytes, reply.mid(i, 1), current);
         }
         sendsUntil = at;
         answers[current].lastReplyEnd = at;
@@ -292,15 +292,15 @@ struct Controller {
     }
 };
 
-void scheduleNoise(FedLine &line, qint32 baud, qint64 start, const Noise &noise)
+void scheduleNoise(VirtualLine &line, qint32 baud, qint64 start, const Noise &noise)
 {
     const qint64 from = start + noise.atMs;
     if (noise.atOnce) {
-        line.schedule(from, FedLine::Event::Bytes, noise.bytes);
+        line.schedule(from, VirtualLine::Event::Bytes, noise.bytes);
         return;
     }
     for (qsizetype i = 0; i < noise.bytes.size(); ++i)
-        line.schedule(from + wireMs(baud, int(i) + 1), FedLine::Event::Bytes, noise.bytes.mid(i, 1));
+        line.schedule(from + wireMs(baud, int(i) + 1), VirtualLine::Event::Bytes, noise.bytes.mid(i, 1));
 }
 
 // TPG300_FUZZ_TRACE=1 prints each transaction (to read a reproducer).
@@ -334,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const qint32 baud = rates[header & 0x07];
     const bool buffered = header & 0x08;
 
-    FedLine line(startMs);
+    VirtualLine line(startMs);
     line.open(buffered ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Unbuffered);
     SerialLink::Line link(&line);
     Controller controller;
