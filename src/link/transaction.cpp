@@ -218,8 +218,6 @@ Verdict decide(const Facts &f)
     }
 
     const qsizetype partialAck = !accepted && next < lines.size() && !lines[next].complete ? next : -1;
-    if (!accepted && enquiryAt >= 0)
-        accepted = true; // taken when the deadline came (below)
     if (!accepted) {
         const Owed unanswered = [&] {
             Owed after;
@@ -254,11 +252,9 @@ Verdict decide(const Facts &f)
             v.until = capped(deadline);
             return v;
         }
-        if (clean == 0)
-            return finish(State::AwaitAck, Rule::Unanswered, QStringLiteral("-1"), unanswered);
-        // ACKs came, no more than earlier commands may still bring, and
-        // nothing followed them: ours was among them (one glitch at a time).
-        accepted = true;
+        // No ACK that is certainly ours: those that came pay the earliest
+        // debts; the rest expire with the glitch model's bound.
+        return finish(State::AwaitAck, Rule::Unanswered, QStringLiteral("-1"), unanswered);
     }
 
     // ---- AwaitData
@@ -322,7 +318,9 @@ Verdict decide(const Facts &f)
             return finish(State::AwaitData, Rule::OutOfStep, QStringLiteral("-1"),
                           owedAfter(true, enquiry.at + lateReplyMs));
         }
-        if (l.first < enquiry.before || lineEndAt(l) < enquiry.at + wireTimeMs(f.baud, text.size()))
+        // The controller answers the ENQ byte once it has crossed the line;
+        // its data line then needs its own wire time.
+        if (l.first < enquiry.before || lineEndAt(l) < enquiry.at + wireTimeMs(f.baud, 1 + text.size()))
             return finish(State::AwaitData, Rule::NotOurs, QStringLiteral("-1"),
                           owedAfter(true, enquiry.at + lateReplyMs));
         bool crLf = false;
