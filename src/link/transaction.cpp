@@ -252,6 +252,15 @@ Verdict decide(const Facts &f)
             v.until = capped(deadline);
             return v;
         }
+        if (clean > 0 && commands > resendsMax) {
+            // ACKs came to each repeat and nothing followed them: had they
+            // all been earlier commands', ours would have come right behind.
+            // So ours was among them and nothing earlier can still come; but
+            // which one was ours is unknown: no value.
+            Owed after;
+            after.acks = ourAcks(std::max(0, commands - clean));
+            return finish(State::AwaitAck, Rule::Unanswered, QStringLiteral("-1"), after);
+        }
         // No ACK that is certainly ours: those that came pay the earliest
         // debts; the rest expire with the glitch model's bound.
         return finish(State::AwaitAck, Rule::Unanswered, QStringLiteral("-1"), unanswered);

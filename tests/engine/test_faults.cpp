@@ -158,7 +158,7 @@ void TestFaults::noiseAndOverLongLines()
     ControllerSim::Fault noise;
     noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
     noise.noise = "\xff\x7f junk";
-    f->sim->setFault("PA1", noise);
+    f->sim->setFault("PA1", noise, 1); // once: the ACK behind it is checked by sending PA1 again
     ControllerSim::Fault longLine;
     longLine.kind = ControllerSim::FaultKind::OverLong;
     longLine.length = 700;
@@ -166,7 +166,7 @@ void TestFaults::noiseAndOverLongLines()
     f->cycles(1);
     const QStringList got = lastPressures();
     QCOMPARE(got[0], QString("1.2345E-02"));
-    QCOMPARE(got[1].size(), 698); // logged as received, one line
+    QCOMPARE(got[1], QString("-1")); // 700 bytes are no pressure line of the controller's
     QCOMPARE(got.mid(2), KnownController::pressures().mid(2));
     f->sim->clearFaults();
     f->cycles(1);
