@@ -149,9 +149,13 @@ void TestSerialLink::controllerFallsSilent()
     for (int i = 0; i < 4; ++i)
         QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
     QVERIFY2(clock.elapsed() < 4 * 350, qPrintable(QString::number(clock.elapsed())));
-    // Back on: answered at once (the ETX first, as the controller may hold
-    // part of an unanswered command).
+    // Back on: the first transaction cannot tell its ACK from a late one of
+    // the unanswered commands (it fails, and settles what they owed); the
+    // next is exact.
     sim->clearFaults();
+    const QString first = SerialLink::runQuery(link.get(), "COD");
+    QVERIFY2(first == "0" || first == "-1", qPrintable(first));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
     QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
 }
 
