@@ -420,7 +420,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     // A transaction: at most three command windows and the enquiry's, each
     // stretched by a line that keeps arriving up to the longest line.
-    const qint64 bound = qint64(1 + resendsMax + 1) * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 8));
+    const qint64 bound = qint64(1 + resendsMax + Transaction::Timing::owedMax + 1)
+                         * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 8));
     qint64 start = startMs;
     const SerialLink::Waiter waiter{[&](int ms) {
                                         const SerialLink::WaitOutcome outcome = line.wait(ms);
@@ -524,15 +525,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // transaction's own data line may too; the data line of its own
         // enquiry is what the controller sent for it.)
         const QByteArray read = reading.toLatin1();
+        const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted
+                                    // a copy behind the ACK of a repeat that came after the ENQ went out
+                                    || (record.ackFault.kind == LineAfter
+                                        && line.written.mid(writtenBefore).count('\r') > 2);
         // (A byte changed in the acknowledgement may forge a clean ACK: a NAK
         // turned into one, for a command the controller did not take.)
         if (!controller.heldBeyond && answer.dataSent && read == answer.data && !allNoise.contains(read)
-            && record.ackFault.kind != Corrupted)
+            && record.ackFault.kind != Corrupted && !ownDataMangled)
             fuzzCheck(answer.dataOf == record.mnemonic, "a reading is never another mnemonic's value",
                       QStringLiteral("transaction %1 (%2) read %3's value \"%4\"")
                           .arg(number)
                           .arg(QString::fromLatin1(record.mnemonic), QString::fromLatin1(answer.dataOf), reading));
-        const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
         if (!controller.heldBeyond && !read.isEmpty() && read != "-1"
             && read != answer.data && !ownDataMangled && !noisy && !allNoise.contains(read)) {
             for (int other = 0; other < number; ++other) {

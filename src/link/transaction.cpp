@@ -228,7 +228,9 @@ Verdict decide(const Facts &f)
         }();
         if (outOfTime)
             return finish(State::AwaitAck, Rule::OutOfTime, QStringLiteral("-1"), unanswered);
-        if (evidence && commands <= resendsMax) {
+        // Never more debts than are kept: a count cut short could make a
+        // late ACK look like ours.
+        if (evidence && commands <= resendsMax + earlier && earlier + commands < owedMax) {
             // An ACK that may be an earlier command's, or noise's: the
             // command again, after an ETX, and the controller's next ACK tells.
             v.kind = Verdict::Send;
@@ -251,15 +253,6 @@ Verdict decide(const Facts &f)
             v.rule = Rule::Waiting;
             v.until = capped(deadline);
             return v;
-        }
-        if (clean > 0 && commands > resendsMax) {
-            // ACKs came to each repeat and nothing followed them: had they
-            // all been earlier commands', ours would have come right behind.
-            // So ours was among them and nothing earlier can still come; but
-            // which one was ours is unknown: no value.
-            Owed after;
-            after.acks = ourAcks(std::max(0, commands - clean));
-            return finish(State::AwaitAck, Rule::Unanswered, QStringLiteral("-1"), after);
         }
         // No ACK that is certainly ours: those that came pay the earliest
         // debts; the rest expire with the glitch model's bound.

@@ -34,8 +34,9 @@
 // | AwaitAck  | a NAK line beyond the earlier debts                   | "-1" (refused); no debt: the controller is     | Refused         |
 // |           |                                                       | in step                                        |                 |
 // | AwaitAck  | more than skippedLinesMax other lines                 | "-1"                                           | TooManyLines    |
-// | AwaitAck  | an ACK line that may not be ours (noise before its    | send ETX + mnemonic again (at most resendsMax  | Resent          |
-// |           | 06, or an earlier command's may still come)           | times): the controller's next ACK tells        |                 |
+// | AwaitAck  | an ACK line since the last send that may not be ours  | send ETX + mnemonic again (at most resendsMax  | Resent          |
+// |           | (noise before its 06, or an earlier command's may     | + earlier debts times): the controller's next  |                 |
+// |           | still come)                                           | ACKs tell                                      |                 |
 // | AwaitAck  | deadline (last send + quietMs; a line being received  | wait                                           | Waiting         |
 // |           | extends it by quietMs per byte, bounded) not reached  |                                                |                 |
 // | AwaitAck  | deadline reached                                      | "-1"; our commands' replies owed until 5.5 s,  | Unanswered      |
@@ -72,7 +73,9 @@ constexpr int quietMs = 300;
 constexpr int longestLineBytes = 512;
 // Lines of noise passed over while the acknowledgement is awaited.
 constexpr int skippedLinesMax = 4;
-// Repeats of the command when an ACK line may not be ours.
+// Repeats of the command when an ACK line may not be ours, beyond one per
+// earlier ACK still owed: each ACK that comes to a repeat brings the count of
+// clean ACKs closer to more than the earlier commands can have sent.
 constexpr int resendsMax = 2;
 // The glitch model, with a margin: a reply starts at most 5 s after its
 // command, a line stops for at most 5 s before its end.
