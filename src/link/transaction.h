@@ -81,8 +81,9 @@ constexpr int resendsMax = 2;
 // command, a line stops for at most 5 s before its end.
 constexpr int lateReplyMs = 5500;
 constexpr int pauseMidLineMs = 5500;
-// Debts kept at most (a controller off for long owes nothing more).
-constexpr int owedMax = 16;
+// Debts kept at most: more than 5.5 s of unanswered commands can hold (a
+// controller off for long owes nothing older than that).
+constexpr int owedMax = 32;
 } // namespace Timing
 
 constexpr char etx = 0x03;
