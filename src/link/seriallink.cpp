@@ -60,7 +60,8 @@ qint32 baudOf(const Line *line)
 
 SerialLink::Waiter portWaiter(Line *line)
 {
-    return {[line](int ms) { return SerialLink::waitForInput(line, ms); }, SerialLink::monotonicMs};
+    return {[line](int ms) { return SerialLink::waitForInput(line, ms); }, SerialLink::monotonicMs,
+            SerialLink::monotonicUs};
 }
 
 } // namespace
@@ -106,6 +107,12 @@ qint64 monotonicMs()
 {
     using namespace std::chrono;
     return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+qint64 monotonicUs()
+{
+    using namespace std::chrono;
+    return qint64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 int sendCommand(Line *line, const QString &command)
@@ -227,34 +234,36 @@ QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waite
     facts.mnemonic = mnemonic.toLatin1();
     facts.baud = baud;
     facts.before = line->owed;
-    facts.budgetUntil = line->budgetUntil;
+    // The machine's moments are microseconds.
+    const auto now = [&waiter] { return waiter.nowUs ? waiter.nowUs() : waiter.nowMs() * 1000; };
+    facts.budgetUntil = line->budgetUntil < 0 ? -1 : line->budgetUntil * 1000;
     // Everything received goes to the machine, with the moment it was read.
     const auto take = [&] {
         const QByteArray bytes = port->readAll();
-        const qint64 now = waiter.nowMs();
+        const qint64 at = now();
         facts.bytes += bytes;
         for (qsizetype i = 0; i < bytes.size(); ++i)
-            facts.at.append(now);
+            facts.at.append(at);
     };
     WaitOutcome last = WaitOutcome::TimedOut;
     bool arrived = false;
     for (;;) {
         take();
-        facts.now = waiter.nowMs();
+        facts.now = now();
         const Transaction::Verdict verdict = Transaction::decide(facts);
         switch (verdict.kind) {
         case Transaction::Verdict::Send: {
             Transaction::Sent sent;
             sent.kind = verdict.sendKind;
             sent.bytes = verdict.line + "\r\n";
-            sent.at = waiter.nowMs();
+            sent.at = now();
             sent.before = facts.bytes.size();
             facts.sent.append(sent);
             sendCommand(line, QString::fromLatin1(verdict.line));
             break;
         }
         case Transaction::Verdict::Wait:
-            last = waiter.wait(int(qMax<qint64>(0, verdict.until - waiter.nowMs())));
+            last = waiter.wait(int(qMax<qint64>(0, (verdict.until - now() + 999) / 1000)));
             arrived = arrived || last == WaitOutcome::Arrived;
             if (failed(last) || !usable(line)) {
                 // The line went away, or the program is ending: no value.

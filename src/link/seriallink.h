@@ -75,6 +75,9 @@ enum class WaitOutcome {
 struct Waiter {
     std::function<WaitOutcome(int ms)> wait;
     std::function<qint64()> nowMs;
+    // The same clock in microseconds, when the waiter has one finer than
+    // nowMs (the transaction's checks against the wire time use it).
+    std::function<qint64()> nowUs = {};
 };
 
 // Closes and destroys `currentPort` (if any), then opens `portName` at `baud`
@@ -125,8 +128,9 @@ WaitOutcome waitForInput(Line *line, int ms);
 // Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds.
 int wireTimeMs(qint32 baud, int bytes);
 
-// The clock of the waits on a serial port, in milliseconds.
+// The clock of the waits on a serial port, in milliseconds and microseconds.
 qint64 monotonicMs();
+qint64 monotonicUs();
 
 } // namespace SerialLink
 

@@ -7,6 +7,11 @@
 
 using namespace Transaction::Timing;
 
+namespace {
+// The machine counts in microseconds.
+constexpr qint64 us = 1000;
+} // namespace
+
 namespace Transaction {
 
 namespace {
@@ -79,6 +84,14 @@ int wireTimeMs(qint32 baud, qsizetype bytes)
     return int((qint64(bytes) * 10 * 1000 + baud - 1) / baud);
 }
 
+qint64 wireTimeUs(qint32 baud, qsizetype bytes)
+{
+    if (baud <= 0 || bytes <= 0)
+        return 0;
+    // Rounded down: a bound of what the line allows, never stricter.
+    return qint64(bytes) * 10 * 1'000'000 / baud;
+}
+
 Owed Owed::expired(qint64 now) const
 {
     Owed o = *this;
@@ -122,6 +135,10 @@ Verdict decide(const Facts &f)
         const Kind k = classify(lineText(l));
         if (isAckOrNak(k) && !owed.acks.isEmpty())
             owed.acks.removeFirst();
+        else if ((k == Kind::CleanAck || k == Kind::CleanNak) && owed.acks.size() < owedMax)
+            // An ACK nothing was owed for: the controller is further behind
+            // than counted, and more of its backlog may follow.
+            owed.acks.append(start + lateReplyMs * us);
         else if (k == Kind::Data && !owed.data.isEmpty())
             owed.data.removeFirst();
     }
@@ -151,7 +168,7 @@ Verdict decide(const Facts &f)
     const auto ourAcks = [&](int n) {
         QList<qint64> acks;
         for (int i = 0; i < n; ++i)
-            acks.append(lastCommand.at + lateReplyMs);
+            acks.append(lastCommand.at + lateReplyMs * us);
         return acks;
     };
 
@@ -167,7 +184,7 @@ Verdict decide(const Facts &f)
     bool accepted = false;
     // No ACK to the first command can end before the command and its own
     // three bytes have crossed the line.
-    const qint64 earliestAck = first.at + wireTimeMs(f.baud, first.bytes.size() + 2);
+    const qint64 earliestAck = first.at + wireTimeUs(f.baud, first.bytes.size() + 2);
     // Once the enquiry is out, the acknowledgement was settled by what had
     // come before it.
     const qsizetype ackFactsEnd = enquiryAt < 0 ? f.bytes.size() : f.sent[enquiryAt].before;
@@ -240,12 +257,12 @@ Verdict decide(const Facts &f)
             v.line = QByteArray(1, etx) + f.mnemonic;
             return v;
         }
-        const qint64 sentEnd = lastCommand.at + wireTimeMs(f.baud, lastCommand.bytes.size());
-        qint64 deadline = sentEnd + quietMs;
+        const qint64 sentEnd = lastCommand.at + wireTimeUs(f.baud, lastCommand.bytes.size());
+        qint64 deadline = sentEnd + quietMs * us;
         if (partialAck >= 0) {
             const Line &l = lines[partialAck];
-            const qint64 bound = f.at.value(l.first, f.now) + quietMs + wireTimeMs(f.baud, longestLineBytes);
-            deadline = std::max(deadline, std::min(lineEndAt(l) + quietMs, bound));
+            const qint64 bound = f.at.value(l.first, f.now) + quietMs * us + wireTimeUs(f.baud, longestLineBytes);
+            deadline = std::max(deadline, std::min(lineEndAt(l) + quietMs * us, bound));
         }
         if (f.now < deadline) {
             v.kind = Verdict::Wait;
@@ -294,9 +311,9 @@ Verdict decide(const Facts &f)
         if (!l.complete) {
             if (outOfTime)
                 return finish(State::AwaitData, Rule::OutOfTime, QStringLiteral("-1"),
-                              owedAfter(true, lineEndAt(l) + pauseMidLineMs));
-            const qint64 deadline = std::min(lineEndAt(l) + quietMs,
-                                             dataStart + quietMs + wireTimeMs(f.baud, longestLineBytes));
+                              owedAfter(true, lineEndAt(l) + pauseMidLineMs * us));
+            const qint64 deadline = std::min(lineEndAt(l) + quietMs * us,
+                                             dataStart + quietMs * us + wireTimeUs(f.baud, longestLineBytes));
             if (f.now < deadline) {
                 v.kind = Verdict::Wait;
                 v.state = State::AwaitData;
@@ -307,7 +324,7 @@ Verdict decide(const Facts &f)
             // Part of a line is never a value: "1" of "1.2345E-02" is as
             // well-formed a number as the whole.
             return finish(State::AwaitData, Rule::Cut, QStringLiteral("-1"),
-                          owedAfter(true, lineEndAt(l) + pauseMidLineMs));
+                          owedAfter(true, lineEndAt(l) + pauseMidLineMs * us));
         }
         const Kind k = classify(text);
         if (isAckOrNak(k)) {
@@ -318,28 +335,28 @@ Verdict decide(const Facts &f)
             // More acknowledgements than commands: the controller is behind,
             // and what follows may answer an earlier command.
             return finish(State::AwaitData, Rule::OutOfStep, QStringLiteral("-1"),
-                          owedAfter(true, enquiry.at + lateReplyMs));
+                          owedAfter(true, enquiry.at + lateReplyMs * us));
         }
         // The controller answers the ENQ byte once it has crossed the line;
         // its data line then needs its own wire time.
-        if (l.first < enquiry.before || lineEndAt(l) < enquiry.at + wireTimeMs(f.baud, 1 + text.size()))
+        if (l.first < enquiry.before || lineEndAt(l) < enquiry.at + wireTimeUs(f.baud, 1 + text.size()))
             return finish(State::AwaitData, Rule::NotOurs, QStringLiteral("-1"),
-                          owedAfter(true, enquiry.at + lateReplyMs));
+                          owedAfter(true, enquiry.at + lateReplyMs * us));
         bool crLf = false;
         const QByteArray value = body(text, &crLf);
         const bool alone = l.end == f.bytes.size();
         if (k == Kind::Bare || !crLf || value.contains('\r') || !alone
             || !ReplyGrammar::fits(f.mnemonic, value))
             return finish(State::AwaitData, Rule::Malformed, QStringLiteral("-1"),
-                          owedAfter(true, enquiry.at + lateReplyMs));
+                          owedAfter(true, enquiry.at + lateReplyMs * us));
         // Our data line came after every reply to our commands: nothing is owed.
         v.answered = true;
         return finish(State::AwaitData, Rule::Value, QString::fromLatin1(value), Owed{});
     }
     if (outOfTime)
         return finish(State::AwaitData, Rule::OutOfTime, QStringLiteral("-1"),
-                      owedAfter(true, enquiry.at + lateReplyMs));
-    const qint64 deadline = enquiry.at + wireTimeMs(f.baud, enquiry.bytes.size()) + quietMs;
+                      owedAfter(true, enquiry.at + lateReplyMs * us));
+    const qint64 deadline = enquiry.at + wireTimeUs(f.baud, enquiry.bytes.size()) + quietMs * us;
     if (f.now < deadline) {
         v.kind = Verdict::Wait;
         v.state = State::AwaitData;
@@ -349,7 +366,7 @@ Verdict decide(const Facts &f)
     }
     // The enquiry went unanswered: empty text, as an unanswered enquiry has
     // always given; its data line may still come.
-    return finish(State::AwaitData, Rule::NoData, QString(), owedAfter(true, enquiry.at + lateReplyMs));
+    return finish(State::AwaitData, Rule::NoData, QString(), owedAfter(true, enquiry.at + lateReplyMs * us));
 }
 
 } // namespace Transaction

@@ -28,7 +28,8 @@
 // | state     | facts                                                 | verdict                                        | rule            |
 // |-----------|-------------------------------------------------------|------------------------------------------------|-----------------|
 // | Drain     | nothing sent yet                                      | lines received so far pay earlier debts, in    | Drained         |
-// |           |                                                       | order; send [ETX if owed] mnemonic             |                 |
+// |           |                                                       | order (a clean ACK owed nothing: one more      |                 |
+// |           |                                                       | debt); send [ETX if owed] mnemonic             |                 |
 // | AwaitAck  | a clean ACK line, more clean ACK lines than earlier   | accepted: send ENQ; what our other sends may    | Accepted        |
 // |           | commands may still be answered, not before its time   | still bring is owed inside the transaction     |                 |
 // | AwaitAck  | a NAK line beyond the earlier debts                   | "-1" (refused); no debt: the controller is     | Refused         |
@@ -91,6 +92,10 @@ constexpr char enq = 0x05;
 constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
+// Moments are microseconds of one monotonic clock: the wire time of one byte
+// at 9600 baud is about a millisecond, and the machine tells a line that
+// could not have crossed the line in time from one that could.
+//
 // What the line may still bring from earlier transactions: the moment until
 // which each reply may still come, in the order the commands went out.
 struct Owed {
@@ -141,8 +146,10 @@ struct Verdict {
 
 Verdict decide(const Facts &facts);
 
-// Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds.
+// Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds
+// (rounded up) and in microseconds (rounded down).
 int wireTimeMs(qint32 baud, qsizetype bytes);
+qint64 wireTimeUs(qint32 baud, qsizetype bytes);
 
 const char *ruleName(Rule rule);
 

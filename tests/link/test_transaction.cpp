@@ -334,12 +334,12 @@ void TestTransaction::ruleTable()
     f.mnemonic = "PA1";
     f.baud = baud;
     for (int i = 0; i < owedAcks; ++i)
-        f.before.acks << 10'000;
-    f.sent << Transaction::Sent{Transaction::Sent::Command, "PA1\r\n", 1000, 0};
+        f.before.acks << 10'000'000;
+    f.sent << Transaction::Sent{Transaction::Sent::Command, "PA1\r\n", 1'000'000, 0};
     f.bytes = received;
     for (qsizetype i = 0; i < received.size(); ++i)
-        f.at << 1050;
-    f.now = 1050;
+        f.at << 1'050'000;
+    f.now = 1'050'000;
     const Transaction::Verdict v = Transaction::decide(f);
     QCOMPARE(Transaction::ruleName(v.rule), Transaction::ruleName(Transaction::Rule(rule)));
 }
