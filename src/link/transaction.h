@@ -36,11 +36,12 @@
 // |           |                                                       | in step                                        |                 |
 // | AwaitAck  | more than skippedLinesMax other lines                 | "-1"                                           | TooManyLines    |
 // | AwaitAck  | an ACK line since the last send that may not be ours  | send ETX + mnemonic again (at most resendsMax  | Resent          |
-// |           | (noise before its 06, or an earlier command's may     | + earlier debts times): the controller's next  |                 |
-// |           | still come)                                           | ACKs tell                                      |                 |
+// |           | (noise before its 06, or an earlier command's may     | + earlier debts times, debts below owedMax):   |                 |
+// |           | still come)                                           | the controller's next ACKs tell                |                 |
 // | AwaitAck  | deadline (last send + quietMs; a line being received  | wait                                           | Waiting         |
 // |           | extends it by quietMs per byte, bounded) not reached  |                                                |                 |
-// | AwaitAck  | deadline reached                                      | "-1"; our commands' replies owed until 5.5 s,  | Unanswered      |
+// | AwaitAck  | deadline reached                                      | "-1"; ACK lines that came pay the earliest     | Unanswered      |
+// |           |                                                       | debts, our commands' replies owed until 5.5 s, |                 |
 // |           |                                                       | ETX before the next command                    |                 |
 // | AwaitData | an ACK or NAK line our own sends may still bring      | skipped                                        | (skipped)       |
 // | AwaitData | any other ACK or NAK line                             | "-1": out of step                              | OutOfStep       |
