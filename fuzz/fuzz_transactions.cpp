@@ -498,6 +498,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         const QString reading = SerialLink::runQueryOn(&link, baud, QString::fromLatin1(record.mnemonic),
                                                        waiter, &outcome);
         running = false;
+        // A cycle whose budget ran out ends its transactions early, by design.
+        const bool budgetSpent = budgeted && line.now() >= link.budgetUntil;
         spentInCycle += line.now() - start;
         if (budgeted)
             fuzzCheck(spentInCycle <= cycleBudget, "the link's waits never make a cycle outlast its budget",
@@ -556,7 +558,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         }
         // The glitch two transactions back, on a line that was answering
         // before it, may cost its transaction and the next, not this one.
-        const bool afterGlitch = !controller.heldBeyond && inStep && number >= 3 && wasClean[number - 3]
+        const bool afterGlitch = !controller.heldBeyond && inStep && !budgetSpent && number >= 3 && wasClean[number - 3]
                                  && singleGlitch[number - 2] && !injected[number - 1] && !injected[number];
         if (afterGlitch) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
@@ -573,7 +575,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                           "acknowledged",
                           QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
         }
-        if (clean && previousClean && inStep && !controller.heldBeyond) {
+        if (clean && previousClean && inStep && !budgetSpent && !controller.heldBeyond) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             const QString detail = shown(number, reading, sent);
             const QByteArray expectedWrites =
