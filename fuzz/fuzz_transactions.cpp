@@ -38,23 +38,27 @@
 // A transaction is clean when no fault was injected into it, its replies
 // started on time (not held up behind a late one) and no injected byte (noise,
 // a reply to a transaction that was not clean) arrived while it ran; what
-// arrived before it started is the link's to discard. Checked, once the line
-// has been clean for two transactions, and for every transaction two after a
-// glitch on an answering line (the transaction before the glitch clean, none
-// injected into the two after it; a glitch is at most one fault in a reply:
-// an acknowledgement paused 5 s followed by a data line paused 5 s are two),
-// unless replies are held up by more than 5 s and the line has not been quiet
-// since: the host writes exactly the mnemonic, CR, LF, then 05 0D 0A once
-// acknowledged; the reading is the one the controller
-// sent; the transaction ends as its last reply arrives. So one glitch costs at
-// most its transaction and the next. On a line that has carried no byte since
-// the run began or since two transactions before, a transaction costs the wait
-// for its acknowledgement (300 ms plus the command's wire time) and no more.
-// Always, unless replies are held up by more than 5 s and the line has not
-// been quiet since: a reading is never a data line the controller sent in
-// another transaction; no
-// transaction waits longer than a settling and ten replies' worth; and a run
-// ends with the line clean again.
+// arrived before it started is the link's to discard. A transaction is in step
+// when every reply of the earlier ones had arrived (or never would) before it
+// began. Checked for a clean transaction in step after a clean one, and for
+// every transaction in step two after a glitch on an answering line (the
+// transaction before the glitch clean, none injected into the two after it; a
+// glitch is at most one fault in a reply), unless replies are held up by more
+// than 5 s and the line has not been quiet since, or its cycle's budget ran
+// out: the reading is the one the controller sent; and, when the transaction
+// before it read the controller's value and left nothing owed, the host
+// writes exactly the mnemonic, CR, LF, then 05 0D 0A once acknowledged, and
+// the transaction ends as its last reply arrives. On a line that has carried
+// no byte since the run began or since two transactions before, a
+// transaction costs the wait for its acknowledgement (300 ms plus the wire
+// time of the command and an ETX) and no more. Always, unless replies are
+// held up by more than 5 s and the line has not been quiet since: a reading
+// is never a data line the controller sent in another transaction, nor
+// another mnemonic's value (a line of noise, a byte changed in the
+// acknowledgement, a copy behind a repeat's ACK excepted); four transactions
+// make a cycle, whose link time at 4800 baud and more stays within 4.5 s; no
+// transaction waits longer than its windows allow; and a run ends with the
+// line clean again.
 #include <QHash>
 #include <QList>
 
@@ -388,7 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     controller.line = &line;
     controller.baud = baud;
     // An injected byte that arrives once the transaction has written its
-    // command intrudes on it; before that, a settling may be dropping it.
+    // command intrudes on it; before that, the link drains it.
     bool commandWritten = false;
     line.onWrite = [&](const QByteArray &written) {
         if (traceBytes)
