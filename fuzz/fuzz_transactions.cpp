@@ -499,6 +499,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         for (const Answer &a : controller.answers)
             backlogEnd = std::max(backlogEnd, a.lastReplyEnd);
         const bool inStep = backlogEnd < start;
+        if (trace)
+            std::fprintf(stderr, "    owed before: %lld ACK, %lld data lines\n", (long long)link.owed.acks.size(),
+                         (long long)link.owed.data.size());
         const QString reading = SerialLink::runQueryOn(&link, baud, QString::fromLatin1(record.mnemonic),
                                                        waiter, &outcome);
         running = false;

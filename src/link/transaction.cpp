@@ -133,7 +133,8 @@ Verdict decide(const Facts &f)
         if (!l.complete)
             continue;
         const Kind k = classify(lineText(l));
-        if (isAckOrNak(k) && !owed.acks.isEmpty())
+        // Only a clean line pays: noise may end in 06 or 15 too.
+        if ((k == Kind::CleanAck || k == Kind::CleanNak) && !owed.acks.isEmpty())
             owed.acks.removeFirst();
         else if ((k == Kind::CleanAck || k == Kind::CleanNak) && owed.acks.size() < owedMax)
             // An ACK nothing was owed for: the controller is further behind
@@ -209,15 +210,16 @@ Verdict decide(const Facts &f)
                 evidence = true;
             break;
         case Kind::CleanNak:
-        case Kind::NoisyNak:
             if (clean + refusals >= earlier && lineEndAt(l) >= earliestAck) {
                 // Ours: the controller refused the mnemonic; it is in step.
                 Owed after;
-                after.acks = ourAcks(commands - 1 + (k == Kind::NoisyNak ? 1 : 0));
+                after.acks = ourAcks(commands - 1);
                 return finish(State::AwaitAck, Rule::Refused, QStringLiteral("-1"), after);
             }
             ++refusals;
             break;
+        case Kind::NoisyNak:
+            break; // noise, or a NAK run into it: it neither refuses nor pays
         case Kind::Bare:
             break;
         case Kind::Data:

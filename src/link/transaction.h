@@ -32,8 +32,8 @@
 // |           |                                                       | debt); send [ETX if owed] mnemonic             |                 |
 // | AwaitAck  | a clean ACK line, more clean ACK lines than earlier   | accepted: send ENQ; what our other sends may    | Accepted        |
 // |           | commands may still be answered, not before its time   | still bring is owed inside the transaction     |                 |
-// | AwaitAck  | a NAK line beyond the earlier debts                   | "-1" (refused); no debt: the controller is     | Refused         |
-// |           |                                                       | in step                                        |                 |
+// | AwaitAck  | a clean NAK line beyond the earlier debts (a noisy    | "-1" (refused); no debt: the controller is     | Refused         |
+// |           | one neither refuses nor pays a debt)                  | in step                                        |                 |
 // | AwaitAck  | more than skippedLinesMax other lines                 | "-1"                                           | TooManyLines    |
 // | AwaitAck  | an ACK line since the last send that may not be ours  | send ETX + mnemonic again (at most resendsMax  | Resent          |
 // |           | (noise before its 06, or an earlier command's may     | + earlier debts times, debts below owedMax):   |                 |

@@ -321,6 +321,7 @@ void TestTransaction::ruleTable_data()
     row("ACK not last before CR LF", "\x06x\r\n", 0, R::Waiting);
     row("NAK", "\x15\r\n", 0, R::Refused);
     row("NAK, an earlier ACK owed", "\x15\r\n", 1, R::Waiting);
+    row("noise ending in 15: no refusal", "\x7f\x15\r\n", 0, R::Waiting);
     row("five stray lines", "a\r\nb\r\nc\r\nd\r\ne\r\n", 0, R::TooManyLines);
     row("a data line before the enquiry", "\x06\r\n0,1.0E-01\r\n", 0, R::NotOurs);
 }
