@@ -541,7 +541,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // (A byte changed in the acknowledgement may forge a clean ACK: a NAK
         // turned into one, for a command the controller did not take.)
         if (!controller.heldBeyond && answer.dataSent && read == answer.data && !allNoise.contains(read)
-            && record.ackFault.kind != Corrupted && !ownDataMangled)
+            && record.ackFault.kind != Corrupted && !ownDataMangled
+            // (the command missed, and its repeat damaged on the way: two faults)
+            && !(record.ackFault.kind == Forged && record.hostLoss))
             fuzzCheck(answer.dataOf == record.mnemonic, "a reading is never another mnemonic's value",
                       QStringLiteral("transaction %1 (%2) read %3's value \"%4\"")
                           .arg(number)

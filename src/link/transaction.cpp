@@ -113,7 +113,9 @@ Verdict decide(const Facts &f)
 {
     Verdict v;
     const qint64 start = f.sent.isEmpty() ? f.now : f.sent.first().at;
-    Owed owed = f.before.expired(start);
+    // What arrived before the command pays the earliest debts first, even
+    // those past their bound (a backlog read at once); then they expire.
+    Owed owed = f.before;
     const auto finish = [&](State state, Rule rule, const QString &result, const Owed &after) {
         v.kind = Verdict::Finish;
         v.state = state;
@@ -143,6 +145,7 @@ Verdict decide(const Facts &f)
         else if (k == Kind::Data && !owed.data.isEmpty())
             owed.data.removeFirst();
     }
+    owed = owed.expired(start);
     if (f.sent.isEmpty()) {
         v.kind = Verdict::Send;
         v.state = State::Drain;
