@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fedline.h"
+#include "virtualline.h"
 #include "fuzzcheck.h"
 #include "seriallink.h"
 
@@ -51,13 +51,13 @@ int wireMs(qint32 baud, int bytes)
 }
 
 // Turns the steps into the line's schedule; returns how many events it holds.
-int scheduleSteps(FedLine &line, const uint8_t *steps, size_t left)
+int scheduleSteps(VirtualLine &line, const uint8_t *steps, size_t left)
 {
     qint64 at = startMs;
     int events = 0;
     const auto piece = [&](size_t length) {
         length = std::min(length, left);
-        line.schedule(at, FedLine::Event::Bytes,
+        line.schedule(at, VirtualLine::Event::Bytes,
                       QByteArray(reinterpret_cast<const char *>(steps), qsizetype(length)));
         steps += length;
         left -= length;
@@ -80,8 +80,8 @@ int scheduleSteps(FedLine &line, const uint8_t *steps, size_t left)
                 piece(length);
             }
         } else {
-            static const FedLine::Event ends[] = {FedLine::Event::Lost, FedLine::Event::Quit,
-                                                  FedLine::Event::Abandon};
+            static const VirtualLine::Event ends[] = {VirtualLine::Event::Lost, VirtualLine::Event::Quit,
+                                                  VirtualLine::Event::Abandon};
             line.schedule(at, ends[op - 0xFD]);
             ++events;
         }
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     // Unbuffered, so that every byte the reader takes is one read of this
     // device at the moment it takes it.
-    FedLine line(startMs);
+    VirtualLine line(startMs);
     line.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     SerialLink::Line link(&line);
     const int events = scheduleSteps(line, bytes + 1, size - 1);

@@ -19,6 +19,11 @@
 //            2 lost piece: 1 + a mod 8 bytes from its byte b never arrive
 //            3 corrupted: its byte b becomes the low byte of a
 //            4 silent: it is never sent
+//            5 a byte before it: "1" (or the low byte of a, if printable)
+//            6 an LF inside it, in front of its byte b
+//            7 a line after it: the previous data line again, right behind it
+//            8 (acknowledgement) forged: the controller missed the command, and
+//              noise sends 7F 06 0D 0A a mod 64 ms after it
 //     noise: count (1 to 3; an ACK CR LF in it gets a byte of garbage in
 //            front), each: when (2 bytes: ms after the transaction
 //            starts, mod 4000), form (bit 0 a line ending CR LF, else a burst;
@@ -33,23 +38,27 @@
 // A transaction is clean when no fault was injected into it, its replies
 // started on time (not held up behind a late one) and no injected byte (noise,
 // a reply to a transaction that was not clean) arrived while it ran; what
-// arrived before it started is the link's to discard. Checked, once the line
-// has been clean for two transactions, and for every transaction two after a
-// glitch on an answering line (the transaction before the glitch clean, none
-// injected into the two after it; a glitch is at most one fault in a reply:
-// an acknowledgement paused 5 s followed by a data line paused 5 s are two),
-// unless replies are held up by more than 5 s and the line has not been quiet
-// since: the host writes exactly the mnemonic, CR, LF, then 05 0D 0A once
-// acknowledged; the reading is the one the controller
-// sent; the transaction ends as its last reply arrives. So one glitch costs at
-// most its transaction and the next. On a line that has carried no byte since
-// the run began or since two transactions before, a transaction costs the wait
-// for its acknowledgement (300 ms plus the command's wire time) and no more.
-// Always, unless replies are held up by more than 5 s and the line has not
-// been quiet since: a reading is never a data line the controller sent in
-// another transaction; no
-// transaction waits longer than a settling and ten replies' worth; and a run
-// ends with the line clean again.
+// arrived before it started is the link's to discard. A transaction is in step
+// when every reply of the earlier ones had arrived (or never would) before it
+// began. Checked for a clean transaction in step after a clean one, and for
+// every transaction in step two after a glitch on an answering line (the
+// transaction before the glitch clean, none injected into the two after it; a
+// glitch is at most one fault in a reply), unless replies are held up by more
+// than 5 s and the line has not been quiet since, or its cycle's budget ran
+// out: the reading is the one the controller sent; and, when the transaction
+// before it read the controller's value and left nothing owed, the host
+// writes exactly the mnemonic, CR, LF, then 05 0D 0A once acknowledged, and
+// the transaction ends as its last reply arrives. On a line that has carried
+// no byte since the run began or since two transactions before, a
+// transaction costs the wait for its acknowledgement (300 ms plus the wire
+// time of the command and an ETX) and no more. Always, unless replies are
+// held up by more than 5 s and the line has not been quiet since: a reading
+// is never a data line the controller sent in another transaction, nor
+// another mnemonic's value (a line of noise, a byte changed in the
+// acknowledgement, a copy behind a repeat's ACK excepted); four transactions
+// make a cycle, whose link time at 4800 baud and more stays within 4.5 s; no
+// transaction waits longer than its windows allow; and a run ends with the
+// line clean again.
 #include <QHash>
 #include <QList>
 
@@ -57,7 +66,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "fedline.h"
+#include "virtualline.h"
 #include "fuzzcheck.h"
 #include "seriallink.h"
 
@@ -71,8 +80,6 @@ constexpr int latencyMax = 250;
 // that starts up to 5 s after its command, one that pauses up to 5 s mid-line.
 constexpr int lateMax = 5000 - latencyMax;
 constexpr int pauseMax = 5001;
-// Two steps, each reading its reply and skipping the link's most stray lines.
-constexpr int repliesPerTransaction = 2 * (1 + skippedLinesMax);
 constexpr int recordsMax = 32;
 constexpr int transactionsMax = 600;
 constexpr qint64 startMs = 1'000'000;
@@ -82,7 +89,7 @@ constexpr char enq = 0x05;
 constexpr char ack = 0x06;
 constexpr char nak = 0x15;
 
-const QByteArray mnemonics[] = {"PA1", "PA2", "PB1", "PB2", "PNR", "TID", "ERR", "SP1"};
+const QByteArray mnemonics[] = {"PA1", "PA2", "PB1", "PB2", "PNR", "TID", "COD", "SP1"};
 
 int wireMs(qint32 baud, int bytes)
 {
@@ -104,7 +111,11 @@ struct Input {
     int word() { return byte() << 8 | byte(); }
 };
 
-enum FaultKind { Late, Paused, LostPiece, Corrupted, Silent, NoFault };
+// The last three are the faults seen from outside: a byte of noise in front
+// of a reply, an LF inside it, a whole line (a copy of the previous data
+// line) sent right after it; and, on an acknowledgement, a forged one: the
+// controller missed the command, a noisy ACK line comes instead.
+enum FaultKind { Late, Paused, LostPiece, Corrupted, Silent, ByteBefore, LfInside, LineAfter, Forged, NoFault };
 
 struct ReplyFault {
     int kind = NoFault;
@@ -194,6 +205,7 @@ struct Answer {
     bool refused = false;       // NAK to the mnemonic
     bool dataSent = false;
     QByteArray data;            // the data line's text
+    QByteArray dataOf;          // the mnemonic it belongs to
     qint64 lastReplyEnd = -1;   // when the last byte of its last reply arrives
 };
 
@@ -203,16 +215,19 @@ struct Answer {
 // the line received so far. It answers after a latency, one byte per wire time,
 // one reply after the other: a reply held up behind a late one is late too.
 struct Controller {
-    FedLine *line = nullptr;
+    VirtualLine *line = nullptr;
     qint32 baud = 9600;
     QHash<QByteArray, QByteArray> values;
     QByteArray received;
     QByteArray lastAccepted;
+    QByteArray previousData; // the last data line sent
     qint64 hostSendsUntil = 0; // the host's side of the line is busy until then
     qint64 sendsUntil = 0;     // the controller's side
     int current = -1;
     const Record *record = nullptr;
     int linesWritten = 0; // by the host in the current transaction
+    bool forgedDone = false;
+    int commandLines = 0; // heard in the current transaction
     QList<Answer> answers;
     // A reply's end was held up, beyond its own wire time, after the command
     // it answers was heard (lateness, pauses and the wait behind earlier
@@ -247,6 +262,8 @@ struct Controller {
             if (known) {
                 answer.dataSent = true;
                 answer.data = values.value(lastAccepted);
+                answer.dataOf = lastAccepted;
+                previousData = answer.data;
             }
             send(at, known ? answer.data + "\r\n" : QByteArray(1, nak) + "\r\n", record->dataLatency,
                  record->dataFault);
@@ -255,12 +272,22 @@ struct Controller {
                 return; // the CR LF after an ENQ
             const bool known = std::find(std::begin(mnemonics), std::end(mnemonics), received)
                                != std::end(mnemonics);
+            if (record->ackFault.kind == Forged && !forgedDone) {
+                // Missed: nothing accepted, nothing answered; noise forges an ACK.
+                forgedDone = true;
+                received.clear();
+                answers[current].broken = true;
+                line->schedule(at + record->ackFault.a % 64, VirtualLine::Event::Bytes, "\x7f\x06\r\n", -1);
+                return;
+            }
             if (known)
                 lastAccepted = received;
             answers[current].accepted = known;
             answers[current].refused = !known;
             received.clear();
-            send(at, QByteArray(1, known ? ack : nak) + "\r\n", record->ackLatency, record->ackFault);
+            // A fault hits the reply to the transaction's first command line.
+            send(at, QByteArray(1, known ? ack : nak) + "\r\n", record->ackLatency,
+                 commandLines++ == 0 ? record->ackFault : ReplyFault());
         } else if (c != '\n') {
             received += c;
         }
@@ -268,10 +295,16 @@ struct Controller {
 
     void send(qint64 heard, QByteArray reply, int latency, const ReplyFault &fault)
     {
-        const int n = int(reply.size());
-        const int b = fault.b % n;
         if (fault.kind == Silent)
             return;
+        if (fault.kind == ByteBefore)
+            reply.prepend(fault.a % 95 + 0x20 == '\n' ? '1' : char(fault.a % 95 + 0x20));
+        if (fault.kind == LfInside)
+            reply.insert(fault.b % reply.size(), '\n');
+        if (fault.kind == LineAfter && !previousData.isEmpty())
+            reply += previousData + "\r\n";
+        const int n = int(reply.size());
+        const int b = fault.b % n;
         if (fault.kind == Late)
             latency = latencyMax + 1 + fault.a % lateMax;
         if (fault.kind == Corrupted)
@@ -284,7 +317,7 @@ struct Controller {
             at = from + wireMs(baud, i + 1) + (fault.kind == Paused && i >= b ? fault.a % pauseMax : 0);
             if (fault.kind == LostPiece && i >= b && i < b + 1 + fault.a % 8)
                 continue;
-            line->schedule(at, FedLine::Event::Bytes, reply.mid(i, 1), current);
+            line->schedule(at, VirtualLine::Event::Bytes, reply.mid(i, 1), current);
         }
         sendsUntil = at;
         answers[current].lastReplyEnd = at;
@@ -292,21 +325,39 @@ struct Controller {
     }
 };
 
-void scheduleNoise(FedLine &line, qint32 baud, qint64 start, const Noise &noise)
+void scheduleNoise(VirtualLine &line, qint32 baud, qint64 start, const Noise &noise)
 {
     const qint64 from = start + noise.atMs;
     if (noise.atOnce) {
-        line.schedule(from, FedLine::Event::Bytes, noise.bytes);
+        line.schedule(from, VirtualLine::Event::Bytes, noise.bytes);
         return;
     }
     for (qsizetype i = 0; i < noise.bytes.size(); ++i)
-        line.schedule(from + wireMs(baud, int(i) + 1), FedLine::Event::Bytes, noise.bytes.mid(i, 1));
+        line.schedule(from + wireMs(baud, int(i) + 1), VirtualLine::Event::Bytes, noise.bytes.mid(i, 1));
 }
 
 // TPG300_FUZZ_TRACE=1 prints each transaction (to read a reproducer).
 const bool trace = qEnvironmentVariableIsSet("TPG300_FUZZ_TRACE");
 // TPG300_FUZZ_TRACE=2: every byte's arrival and every write of the host too.
 const bool traceBytes = qEnvironmentVariableIntValue("TPG300_FUZZ_TRACE") >= 2;
+
+// A data line in the mnemonic's form, unlike any other of the run: the
+// transaction's number is in it.
+QByteArray valueFor(const QByteArray &mnemonic, const QByteArray &text, int number)
+{
+    const QByteArray n = QByteArray::number(number).rightJustified(4, '0');
+    const char variant = text.isEmpty() ? 0 : text[0];
+    if (mnemonic.startsWith("PA") || mnemonic.startsWith("PB"))
+        return QByteArray::number(variant % 6) + (variant & 8 ? ", " : ",") + QByteArray::number(1 + variant % 9) + "."
+               + n + "E-0" + QByteArray::number(variant % 10);
+    if (mnemonic == "PNR")
+        return "N" + n + "-" + char('A' + variant % 26);
+    if (mnemonic == "TID")
+        return "PIR-" + n + ",CC-2CH,IF" + QByteArray::number(variant % 10);
+    if (mnemonic == "COD")
+        return QByteArray::number(number % 10000);
+    return "1." + n + "E-05,2." + n + "E-05," + QByteArray::number(variant % 5); // SP1
+}
 
 QByteArray escaped(const QByteArray &bytes)
 {
@@ -334,14 +385,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     const qint32 baud = rates[header & 0x07];
     const bool buffered = header & 0x08;
 
-    FedLine line(startMs);
+    VirtualLine line(startMs);
     line.open(buffered ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::Unbuffered);
     SerialLink::Line link(&line);
     Controller controller;
     controller.line = &line;
     controller.baud = baud;
     // An injected byte that arrives once the transaction has written its
-    // command intrudes on it; before that, a settling may be dropping it.
+    // command intrudes on it; before that, the link drains it.
     bool commandWritten = false;
     line.onWrite = [&](const QByteArray &written) {
         if (traceBytes)
@@ -371,20 +422,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                          escaped(QByteArray(1, byte)).constData(), owner);
     };
 
-    const qint64 bound = settleMs + wireMs(baud, settleSpanBytes)
-                         + qint64(repliesPerTransaction)
-                               * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 5));
+    // A transaction: at most three command windows and the enquiry's, each
+    // stretched by a line that keeps arriving up to the longest line.
+    const qint64 bound = qint64(1 + resendsMax + Transaction::Timing::owedMax + 1)
+                         * (2 * quietMs + wireMs(baud, longestLineBytes) + wireMs(baud, 8));
     qint64 start = startMs;
     const SerialLink::Waiter waiter{[&](int ms) {
                                         const SerialLink::WaitOutcome outcome = line.wait(ms);
                                         fuzzCheck(line.now() - start <= bound,
-                                                  "no transaction waits longer than a settling and ten "
-                                                  "replies' worth");
+                                                  "no transaction waits longer than its windows allow");
                                         return outcome;
                                     },
                                     [&] { return line.now(); }};
+    line.onMisuse = [](const char *what) { fuzzCheck(false, what); };
+    // Four transactions make a cycle: at line speeds of a campaign at a 5 s
+    // delay, the link's own time in a cycle stays within its budget.
+    constexpr qint64 cycleBudget = 4500;
+    const bool budgeted = baud >= 4800;
+    qint64 spentInCycle = 0;
 
     bool previousClean = false;
+    // The previous transaction was clean, read what the controller sent and
+    // left nothing owed: this one writes exactly its two lines, at once.
+    bool previousExact = false;
     int cleanAfterIdle = 0;
     bool paused = false; // the pause after the recorded transactions
     // Per transaction: when it started, whether it was clean, whether
@@ -409,10 +469,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         start = line.now();
         controller.current = number;
         controller.record = &record;
+        controller.forgedDone = false;
+        controller.commandLines = 0;
         controller.linesWritten = 0;
         controller.answers.append(Answer());
         controller.answers.last().broken = record.faulty();
-        controller.values[record.mnemonic] = record.text + "," + QByteArray::number(number);
+        controller.values[record.mnemonic] = valueFor(record.mnemonic, record.text, number);
         for (const Noise &noise : record.noise) {
             scheduleNoise(line, baud, start, noise);
             allNoise += noise.bytes;
@@ -429,9 +491,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // Nothing has arrived since the run began, or since two transactions before.
         const bool silentLine = lastArrival < (number >= 2 ? startedAt[number - 2] : startMs);
         SerialLink::WaitOutcome outcome = SerialLink::WaitOutcome::Arrived;
+        if (number % 4 == 0)
+            spentInCycle = 0;
+        link.budgetUntil = budgeted ? start + cycleBudget - spentInCycle : -1;
+        // Every reply of the earlier transactions has come (or never will) before this one starts.
+        qint64 backlogEnd = -1;
+        for (const Answer &a : controller.answers)
+            backlogEnd = std::max(backlogEnd, a.lastReplyEnd);
+        const bool inStep = backlogEnd < start;
+        if (trace)
+            std::fprintf(stderr, "    owed before: %lld ACK, %lld data lines\n", (long long)link.owed.acks.size(),
+                         (long long)link.owed.data.size());
         const QString reading = SerialLink::runQueryOn(&link, baud, QString::fromLatin1(record.mnemonic),
                                                        waiter, &outcome);
         running = false;
+        // A cycle whose budget ran out ends its transactions early, by design.
+        const bool budgetSpent = budgeted && line.now() >= link.budgetUntil;
+        spentInCycle += line.now() - start;
+        if (budgeted)
+            fuzzCheck(spentInCycle <= cycleBudget, "the link's waits never make a cycle outlast its budget",
+                      QStringLiteral("transaction %1: %2 ms in its cycle").arg(number).arg(spentInCycle));
         const Answer &answer = controller.answers[number];
 
         const bool clean = !answer.broken && !intruded;
@@ -439,8 +518,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         injected.append(record.faulty() || noisy);
         singleGlitch.append(record.oneReplyFault());
         if (trace) {
-            std::fprintf(stderr, "%3d %s %-5s at %lld+%lld ms: %s -> %s\n", number, record.mnemonic.constData(),
-                         clean ? "clean" : (answer.broken ? "fault" : "noisy"), start - startMs,
+            std::fprintf(stderr, "%3d %s %-5s [ack %d data %d loss %d] at %lld+%lld ms: %s -> %s\n", number,
+                         record.mnemonic.constData(),
+                         clean ? "clean" : (answer.broken ? "fault" : "noisy"), record.ackFault.kind,
+                         record.dataFault.kind, record.hostLoss ? record.lossCount : 0, start - startMs,
                          line.now() - start, escaped(line.written.mid(writtenBefore)).constData(),
                          escaped(reading.toLatin1()).constData());
         }
@@ -453,7 +534,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         // transaction's own data line may too; the data line of its own
         // enquiry is what the controller sent for it.)
         const QByteArray read = reading.toLatin1();
-        const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted;
+        const bool ownDataMangled = record.dataFault.kind == LostPiece || record.dataFault.kind == Corrupted
+                                    // a copy behind the ACK of a repeat that came after the ENQ went out
+                                    || (record.ackFault.kind == LineAfter
+                                        && line.written.mid(writtenBefore).count('\r') > 2);
+        // (A byte changed in the acknowledgement may forge a clean ACK: a NAK
+        // turned into one, for a command the controller did not take.)
+        if (!controller.heldBeyond && answer.dataSent && read == answer.data && !allNoise.contains(read)
+            && record.ackFault.kind != Corrupted && !ownDataMangled
+            // (the command missed, and its repeat damaged on the way: two faults)
+            && !(record.ackFault.kind == Forged && record.hostLoss))
+            fuzzCheck(answer.dataOf == record.mnemonic, "a reading is never another mnemonic's value",
+                      QStringLiteral("transaction %1 (%2) read %3's value \"%4\"")
+                          .arg(number)
+                          .arg(QString::fromLatin1(record.mnemonic), QString::fromLatin1(answer.dataOf), reading));
         if (!controller.heldBeyond && !read.isEmpty() && read != "-1"
             && read != answer.data && !ownDataMangled && !noisy && !allNoise.contains(read)) {
             for (int other = 0; other < number; ++other) {
@@ -466,15 +560,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
             }
         }
         if (silentLine && lastArrival < start) {
-            fuzzCheck(line.now() - start <= quietMs + wireMs(baud, int(record.mnemonic.size()) + 2),
+            fuzzCheck(line.now() - start <= quietMs + wireMs(baud, int(record.mnemonic.size()) + 3),
                       "on a line that carried nothing, a transaction costs the wait for its "
                       "acknowledgement and no more",
                       QStringLiteral("transaction %1 took %2 ms").arg(number).arg(line.now() - start));
         }
         // The glitch two transactions back, on a line that was answering
         // before it, may cost its transaction and the next, not this one.
-        const bool afterGlitch = !controller.heldBeyond && number >= 3 && wasClean[number - 3] && singleGlitch[number - 2]
-                                 && !injected[number - 1] && !injected[number];
+        const bool afterGlitch = !controller.heldBeyond && inStep && !budgetSpent && number >= 3 && wasClean[number - 3]
+                                 && singleGlitch[number - 2] && !injected[number - 1] && !injected[number];
         if (afterGlitch) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             fuzzCheck(!answer.broken && !intrudedAfterCommand, "one glitch costs at most its transaction and the next",
@@ -483,18 +577,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                           .arg(answer.broken ? "its replies were held up" : "a foreign byte arrived after its command"));
             fuzzCheck(reading == QString::fromLatin1(sent), "one glitch costs at most its transaction and the next",
                       shown(number, reading, sent));
-            fuzzCheck(line.written.mid(writtenBefore)
-                          == record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray()),
-                      "two transactions after a glitch, the host writes the mnemonic CR LF, then 05 0D 0A once "
-                      "acknowledged",
-                      QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
+            if (previousExact)
+                fuzzCheck(line.written.mid(writtenBefore)
+                              == record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray()),
+                          "two transactions after a glitch, the host writes the mnemonic CR LF, then 05 0D 0A once "
+                          "acknowledged",
+                          QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
         }
-        if (clean && previousClean && !controller.heldBeyond) {
+        if (clean && previousClean && inStep && !budgetSpent && !controller.heldBeyond) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             const QString detail = shown(number, reading, sent);
             const QByteArray expectedWrites =
                 record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray());
-            fuzzCheck(line.written.mid(writtenBefore) == expectedWrites,
+            fuzzCheck(!previousExact || line.written.mid(writtenBefore) == expectedWrites,
                       "a clean transaction writes the mnemonic CR LF, then 05 0D 0A once acknowledged",
                       QStringLiteral("transaction %1: the host wrote \"%2\"")
                           .arg(number)
@@ -503,12 +598,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                       "once the line has been clean for two transactions, the reading is the one the "
                       "controller sent",
                       detail);
-            fuzzCheck(line.now() == answer.lastReplyEnd, "a clean transaction ends as its last reply arrives",
-                      detail);
+            fuzzCheck(!previousExact || line.now() == answer.lastReplyEnd,
+                      "a clean transaction ends as its last reply arrives", detail);
             fuzzCheck(outcome == SerialLink::WaitOutcome::Arrived, "a clean transaction reports its reply arrived",
                       detail);
         }
         previousClean = clean;
+        {
+            const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
+            previousExact = clean && reading == QString::fromLatin1(sent) && link.owed == Transaction::Owed{};
+        }
         if (idleBefore && !recorded && clean)
             ++cleanAfterIdle;
     }

@@ -234,6 +234,37 @@ bool measureSilent(Bench &b, int baud, Samples &start, Samples &cycle)
     return true;
 }
 
+// What faults cost at 9600 baud, after a healthy start: a healthy cycle, a
+// cycle whose PA2 never answers, and the first two cycles after the
+// controller is switched off (it sends nothing more).
+bool measureFaults(Bench &b, Samples &healthy, Samples &oneSilent, Samples &offFirst, Samples &offNext)
+{
+    if (!b.setUp(9600))
+        return false;
+    QTest::mouseClick(b.window->pushButton_1_3, Qt::LeftButton);
+    runFor(100);
+    QElapsedTimer clock;
+    const auto timedCycle = [&](Samples &into) {
+        clock.start();
+        b.window->runMeasurementCycle();
+        into.add(double(clock.nsecsElapsed()) / 1e6);
+        runFor(100);
+    };
+    timedCycle(healthy);
+    ControllerSim::Fault silent;
+    silent.kind = ControllerSim::FaultKind::Silent;
+    b.sim->setFault(QStringLiteral("PA2"), silent);
+    timedCycle(oneSilent); // the first with PA2 silent
+    timedCycle(oneSilent); // and one with its debt from the cycle before
+    b.sim->clearFaults();
+    timedCycle(healthy);
+    b.sim->setFault(QStringLiteral("*"), silent);
+    timedCycle(offFirst);
+    timedCycle(offNext);
+    b.sim->clearFaults();
+    return true;
+}
+
 QString filesystemOf(const QString &path)
 {
     struct statfs s{};
@@ -293,7 +324,7 @@ int main(int argc, char *argv[])
                                         QStringLiteral("s"), qEnvironmentVariable("BENCH_IDLE_SECONDS", "30"));
     const QCommandLineOption onlyOption(
         QStringLiteral("only"),
-        QStringLiteral("Only these sections, comma-separated: line, silent, growth, files, program. Prints, "
+        QStringLiteral("Only these sections, comma-separated: line, silent, faults, growth, files, program. Prints, "
                        "writes no file."),
         QStringLiteral("sections"));
     const QCommandLineOption ratesOption(QStringLiteral("rates"),
@@ -382,6 +413,20 @@ int main(int argc, char *argv[])
              << Row{"cycle at 9600 baud, controller silent (4 unanswered commands)", cycle, "%.0f ms", "≤ 1600 ms"};
         b.window.reset();
         b.sim->clearFaults();
+        b.sim.reset();
+    }
+
+    if (wanted("faults")) {
+        Samples healthy, oneSilent, offFirst, offNext;
+        for (int i = 0; i < runs; ++i) {
+            if (!measureFaults(b, healthy, oneSilent, offFirst, offNext))
+                return 1;
+        }
+        rows << Row{"fault costs: cycle at 9600 baud, healthy (for comparison)", healthy, "%.1f ms", ""}
+             << Row{"fault costs: cycle at 9600 baud, PA2 never answers", oneSilent, "%.1f ms", "≤ healthy + 400 ms"}
+             << Row{"fault costs: first cycle after the controller is switched off", offFirst, "%.0f ms", "≤ 1600 ms"}
+             << Row{"fault costs: the next cycle, controller still off", offNext, "%.0f ms", "≤ 1600 ms"};
+        b.window.reset();
         b.sim.reset();
     }
 

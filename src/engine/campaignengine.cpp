@@ -341,6 +341,9 @@ void CampaignEngine::runStartSequence()
 
 // ---- The cycle ----
 
+// What a cycle leaves of its delay for writing its line and for the event's way.
+constexpr qint64 cycleMarginMs = 500;
+
 void CampaignEngine::runCycle()
 {
     dropLostPort();
@@ -355,10 +358,16 @@ void CampaignEngine::runCycle()
     // never before the start's own line (a start moved to a later second).
     const qint64 elapsed = qMax<qint64>(0, (mMs - campaignStartMs) / 1000);
 
-    // All four are read before anything is shown.
+    // All four are read before anything is shown, within the delay: the
+    // link's waits never push the next cycle out of its rhythm.
+    const qint64 delay = delaySource ? delaySource() : 5000;
+    if (line())
+        line()->budgetUntil = SerialLink::monotonicMs() + delay - cycleMarginMs;
     QStringList pressures;
     for (const char *circuit : Pressure::circuitNames)
         pressures << readPressure(circuit);
+    if (line())
+        line()->budgetUntil = -1;
     if (quitSeen)
         return;
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "transaction.h"
+
 class QIODevice;
 class QSerialPort;
 
@@ -18,75 +20,13 @@ namespace SerialLink {
 
 struct OpenFailure;
 
-// The link's waits and bounds.
+// The link's waits and bounds (the transaction's, see transaction.h).
 namespace Timing {
-// A silent controller, or a reply that stopped arriving, ends a wait after
-// this long without a new byte.
-constexpr int quietMs = 300;
-// Bounds the wait on a line that never stops sending: at most the wire time
-// of this many bytes on top of the quiet time.
-constexpr int longestLineBytes = 512;
-// Lines of noise skipped in one step of a transaction before it gives up.
-constexpr int skippedLinesMax = 4;
-// The longest glitches the link rides out at the cost of two transactions: a
-// reply that starts up to 5 s after its command, a line that stops for up to
-// 5 s before its end. Each with a margin for a loaded machine.
-constexpr int lateReplyMs = 5500;
-constexpr int pauseMidLineMs = 5500;
-// After a whole line, what else comes at once (a stray line after it) is
-// taken as part of the same trouble: as long as a reply may be quiet mid-line.
-constexpr int afterLineQuietMs = 300;
-// A settling that receives more than this of one line sees a line that runs
-// on: waiting does not quiet it, the next command stops it.
-constexpr int settleSpanBytes = 64;
-// A settling lasts at most this long plus the wire time of settleSpanBytes.
-constexpr int settleMs = lateReplyMs > pauseMidLineMs ? lateReplyMs : pauseMidLineMs;
+using namespace Transaction::Timing;
 } // namespace Timing
 
-// What the line has carried: when the last byte came, whether a line is open
-// (begun, not ended), when the last command went out and whether its reply
-// never began, and whether the controller is answering at all. A reply can
-// only be owed by a controller that answers: the line counts as answering
-// from its first whole answer (a healthy transaction or a plain refusal)
-// until a settling sees the last command go unanswered for the longest
-// lateness, and it has carried nothing until its first byte since it was
-// opened or since it was last found silent.
-struct LineHistory {
-    qint64 lastInput = -1;
-    bool lineOpen = false;
-    qint64 commandEnd = -1; // when the last command had gone out
-    bool inputSinceCommand = false;
-    bool replyOwed = false; // the last command's reply never began
-    bool answering = false;
-    bool carried = false;
-    bool failedWhileSilent = false; // a transaction failed since the line last answered
-
-    // A line stays open until its LF: the CR before it may be followed by a pause.
-    void received(const char *bytes, qint64 n, qint64 now)
-    {
-        if (n <= 0)
-            return;
-        lastInput = now;
-        inputSinceCommand = true;
-        carried = true;
-        lineOpen = bytes[n - 1] != '\n';
-    }
-
-    void sent(qint64 end)
-    {
-        commandEnd = end;
-        inputSinceCommand = false;
-        replyOwed = false;
-    }
-
-    // When the line may be taken as settled. A controller that answers may
-    // still owe the rest of an open line and the reply to an unanswered
-    // command; one that does not only drains what it is sending.
-    qint64 quietUntil() const;
-};
-
 // One serial line as the link sees it: the device, whether it has been lost,
-// what it has carried and whether its last transaction went wrong. Made by
+// and what the controller may still send of earlier transactions. Made by
 // the owner of the device right after opening it, and dropped with it (it
 // may outlive the device, but is not used after it). On a serial port it
 // watches for the line going away: the first read or resource error marks
@@ -106,10 +46,13 @@ public:
     // Open and not lost.
     bool usable() const;
 
-    LineHistory history;
-    // The last transaction went wrong (a late, missing, broken or foreign
-    // reply): what the controller still owes may be on its way.
-    bool unsettled = false;
+    // Replies the controller may still send to earlier commands, and
+    // whether it may hold part of a command line.
+    Transaction::Owed owed;
+    // No transaction waits past this moment of the link's clock (nowMs of
+    // its waiter; monotonicMs() on a serial port); -1: no limit. A campaign
+    // sets it so that its cycle keeps the delay's rhythm.
+    qint64 budgetUntil = -1;
 
 private:
     QIODevice *io;
@@ -132,6 +75,9 @@ enum class WaitOutcome {
 struct Waiter {
     std::function<WaitOutcome(int ms)> wait;
     std::function<qint64()> nowMs;
+    // The same clock in microseconds, when the waiter has one finer than
+    // nowMs (the transaction's checks against the wire time use it).
+    std::function<qint64()> nowUs = {};
 };
 
 // Closes and destroys `currentPort` (if any), then opens `portName` at `baud`
@@ -159,17 +105,14 @@ int sendCommand(Line *line, const QString &command);
 QString readReplyFrom(Line *line, qint32 baud, int commandBytes, const Waiter &wait,
                       WaitOutcome *outcome = nullptr, bool *ended = nullptr, bool *cut = nullptr);
 
-// Mnemonic, ACK, ENQ, data line, on any line. Unread input is discarded
-// before the mnemonic; lines that hold neither ACK nor NAK are skipped while
-// the acknowledgement is awaited, and lines holding ACK or NAK (or nothing but
-// a line end) are never taken for the data line. After a transaction that
-// went wrong, the next first lets the line settle: up to 5 s for a late reply
-// or for the rest of a line that stopped, so that one glitch costs at most its
-// own transaction and the next; not on a line whose controller has not
-// answered since it was opened or last found silent. Returns the data line
-// without CR/LF, empty text when the enquiry got no answer, or "-1" (no
-// acknowledgement, or a data line that did not end or holds control bytes,
-// a zero byte among them).
+// Mnemonic, ACK, ENQ, data line, on any line, as the machine of
+// transaction.h decides: unread input is read first (it pays what earlier
+// transactions left owed), an ETX goes before the mnemonic when the
+// controller may hold part of a command line, the mnemonic goes again when an
+// ACK may not be its own, and the data line must be in its mnemonic's form.
+// Returns the data line without CR LF, empty text when the enquiry got no
+// answer, or "-1" (no port, no acknowledgement, a refusal, or a data line that
+// cannot be the controller's answer to this enquiry).
 QString runQueryOn(Line *line, qint32 baud, const QString &mnemonic, const Waiter &wait,
                    WaitOutcome *outcome = nullptr);
 
@@ -184,6 +127,10 @@ WaitOutcome waitForInput(Line *line, int ms);
 
 // Wire time of `bytes` bytes at `baud`, 10 bits per byte, in milliseconds.
 int wireTimeMs(qint32 baud, int bytes);
+
+// The clock of the waits on a serial port, in milliseconds and microseconds.
+qint64 monotonicMs();
+qint64 monotonicUs();
 
 } // namespace SerialLink
 

@@ -59,7 +59,8 @@ void TestSoak::manyCycles()
     WindowFixture f;
     QVERIFY(f.setUp());
     const int cycles = envInt("TPG300_SOAK_CYCLES", 300);
-    f.sim->setBaud(1000000); // the line as fast as the pty goes
+    // The line at the port's own rate (the link holds replies to the wire time
+    // of that rate), without latency.
     f.sim->setLatencyMs(0);
     f.window->parametresDialog.lineEdit->setText("3600"); // only the cycles driven here
     f.clickStart();

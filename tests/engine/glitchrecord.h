@@ -42,9 +42,14 @@ public:
         addReadings(TestFiles::lines(f.engine->dataFileName()).last());
     }
 
-    // `hit`: the transaction the glitch was placed in (0 the first of the start).
-    void check(int hit) const
+    // `hit`: the transaction the glitch was placed in (0 the first of the start);
+    // `lateMs`: how late its reply comes. Failures may follow up to the
+    // transactions that ran before the late bytes were in: each gives up
+    // after its 0.3 s wait, so that a controller that does not answer costs
+    // no more.
+    void check(int hit, int lateMs = 0) const
     {
+        const int last = hit + 1 + (lateMs + 299) / 300;
         for (const Value &v : values) {
             const QString where = QString("transaction %1 (%2): \"%3\", the controller's \"%4\"")
                                       .arg(v.transaction)
@@ -52,8 +57,8 @@ public:
             if (v.shown == v.expected)
                 continue;
             QVERIFY2(v.failed.contains(v.shown), qPrintable("neither the value nor a failure: " + where));
-            QVERIFY2(v.transaction == hit || v.transaction == hit + 1,
-                     qPrintable("a failure outside the glitch's two transactions: " + where));
+            QVERIFY2(v.transaction >= hit && v.transaction <= last,
+                     qPrintable("a failure outside the glitch's transactions: " + where));
         }
     }
 

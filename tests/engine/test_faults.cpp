@@ -148,8 +148,15 @@ void TestFaults::controllerOffAndOn()
     QVERIFY(f->engine->port()); // a silent controller is not a lost line
     f->sim->switchOn();
     f->cycles(1);
+    // The first reading back may not tell its ACK from a late one of the
+    // unanswered commands: "-1"; the others, and the next cycle, are exact.
+    QStringList back = lastPressures();
+    if (back.value(0) == "-1")
+        back[0] = KnownController::pressures()[0];
+    QCOMPARE(back, KnownController::pressures());
+    f->cycles(1);
     QCOMPARE(lastPressures(), KnownController::pressures());
-    checkTable(3);
+    checkTable(4);
 }
 
 void TestFaults::noiseAndOverLongLines()
@@ -158,7 +165,7 @@ void TestFaults::noiseAndOverLongLines()
     ControllerSim::Fault noise;
     noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
     noise.noise = "\xff\x7f junk";
-    f->sim->setFault("PA1", noise);
+    f->sim->setFault("PA1", noise, 1); // once: the ACK behind it is checked by sending PA1 again
     ControllerSim::Fault longLine;
     longLine.kind = ControllerSim::FaultKind::OverLong;
     longLine.length = 700;
@@ -166,7 +173,7 @@ void TestFaults::noiseAndOverLongLines()
     f->cycles(1);
     const QStringList got = lastPressures();
     QCOMPARE(got[0], QString("1.2345E-02"));
-    QCOMPARE(got[1].size(), 698); // logged as received, one line
+    QCOMPARE(got[1], QString("-1")); // 700 bytes are no pressure line of the controller's
     QCOMPARE(got.mid(2), KnownController::pressures().mid(2));
     f->sim->clearFaults();
     f->cycles(1);

@@ -98,7 +98,7 @@ void TestGlitches::glitchDuringStart()
     }
     // The glitch's transaction and the next may have failed; nothing else,
     // and nothing shows part of a reply.
-    record.check(int(startOrder().indexOf(mnemonic)));
+    record.check(int(startOrder().indexOf(mnemonic)), 1000);
     QCOMPARE(TestFiles::lines(f->engine->dataFileName()).size(), 22);
     QCOMPARE(f->sim->faultsApplied(), 1);
 }
@@ -124,7 +124,7 @@ void TestGlitches::glitchDuringCycle()
         f->cycles(1);
         record.addCycle();
     }
-    record.check(int(startOrder().size() + cycleOrder.indexOf(mnemonic)));
+    record.check(int(startOrder().size() + cycleOrder.indexOf(mnemonic)), 1000);
     QCOMPARE(TestFiles::lines(f->engine->dataFileName()).size(), 23);
     QCOMPARE(f->sim->faultsApplied(), 1);
     // No event for a glitch that left answers.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A reply that comes late, or stops mid-line, for up to 5 s costs at most its
-// own transaction and the next, in a start and in a cycle: the two show the
-// controller's value or a failed transaction's text (never the part of a line
-// that had arrived), every other value is the controller's.
+// A reply that comes late, or stops mid-line, for up to 5 s, in a start and in
+// a cycle: its transaction, and those that run before its bytes are in, show
+// the controller's value or a failed transaction's text (never the part of a
+// line that had arrived, never another value); every other value is the
+// controller's.
 #include "enginefixture.h"
 #include "glitchrecord.h"
 
@@ -70,7 +71,8 @@ private slots:
         record.addStart();
         f->cycles(1);
         record.addCycle();
-        record.check(int(KnownController::startMnemonics().indexOf(mnemonic)));
+        QFETCH(int, ms);
+        record.check(int(KnownController::startMnemonics().indexOf(mnemonic)), ms);
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 
@@ -86,7 +88,8 @@ private slots:
             f->cycles(1);
             record.addCycle();
         }
-        record.check(int(KnownController::startMnemonics().size() + cycleOrder.indexOf(mnemonic)));
+        QFETCH(int, ms);
+        record.check(int(KnownController::startMnemonics().size() + cycleOrder.indexOf(mnemonic)), ms);
         QCOMPARE(f->sim->faultsApplied(), 1);
     }
 };

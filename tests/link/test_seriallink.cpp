@@ -97,8 +97,11 @@ void TestSerialLink::noiseBeforeAck()
     ControllerSim::Fault noise;
     noise.kind = ControllerSim::FaultKind::NoiseBeforeAck;
     noise.noise = "\xff\x13 x";
-    sim->setFault("PNR", noise);
+    sim->setFault("PNR", noise, 1);
+    // The ACK behind the noise may be the noise's own: the mnemonic goes
+    // again (after an ETX) and the controller's next ACK tells.
     QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("abc"));
+    QCOMPARE(sim->receivedBytes(), QByteArray("PNR\r\n\x03PNR\r\n\x05\r\n"));
 }
 
 void TestSerialLink::refusedMnemonic()
@@ -139,21 +142,20 @@ void TestSerialLink::controllerFallsSilent()
     ControllerSim::Fault silent;
     silent.kind = ControllerSim::FaultKind::Silent;
     sim->setFault("*", silent);
-    // Its first unanswered command may still be answered late: the next
-    // transaction waits for that once...
+    // Each unanswered command costs its own wait, whether the controller was
+    // answering before or not: no settling.
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
-    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
-    const qint64 first = clock.elapsed();
-    QVERIFY2(first >= 5000, qPrintable(QString::number(first)));
-    // ...then the controller counts as silent, and costs no more settling.
-    clock.restart();
     for (int i = 0; i < 4; ++i)
         QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("-1"));
-    QVERIFY2(clock.elapsed() < 4 * 2 * 320, qPrintable(QString::number(clock.elapsed())));
-    // Back on: answered at once.
+    QVERIFY2(clock.elapsed() < 4 * 350, qPrintable(QString::number(clock.elapsed())));
+    // Back on: the first transaction cannot tell its ACK from a late one of
+    // the unanswered commands (it fails, and settles what they owed); the
+    // next is exact.
     sim->clearFaults();
+    const QString first = SerialLink::runQuery(link.get(), "COD");
+    QVERIFY2(first == "0" || first == "-1", qPrintable(first));
+    QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
     QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
 }
 
@@ -170,7 +172,11 @@ void TestSerialLink::lineInPieces()
 
 void TestSerialLink::lineEndsInsideRemoved()
 {
+    // The controller ends its lines with CR LF: a CR inside one is a byte
+    // changed on the way, and "12" or "34" alone would pass for a value.
     sim->setValue("PNR", "12\r34");
+    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("-1"));
+    sim->setValue("PNR", "1234");
     QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("1234"));
 }
 
@@ -200,11 +206,16 @@ void TestSerialLink::controlBytesAreNoValue()
 
 void TestSerialLink::longLineInPieces()
 {
+    // Three slot names, over 199 bytes in all: read in pieces.
     QByteArray line;
-    for (int i = 0; i < 400; ++i)
-        line += char('A' + i % 26);
-    sim->setValue("PNR", line);
-    QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString::fromLatin1(line));
+    for (int slot = 0; slot < 3; ++slot) {
+        if (slot)
+            line += ',';
+        for (int i = 0; i < 70; ++i)
+            line += char('A' + (slot + i) % 26);
+    }
+    sim->setValue("TID", line);
+    QCOMPARE(SerialLink::runQuery(link.get(), "TID"), QString::fromLatin1(line));
     // The next transaction is not disturbed by any rest.
     sim->setValue("COD", "0");
     QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
@@ -310,13 +321,15 @@ void TestSerialLink::glitchCostsOneTransaction_data()
     using K = ControllerSim::FaultKind;
     // Part of a line is never a value: "1234" of "12345678" would pass for one.
     QTest::newRow("pause of 1 s mid-line") << K::PauseMidLine << 1000 << "-1";
-    QTest::newRow("pause of 2.5 s mid-line") << K::PauseMidLine << 2500 << "-1";
-    QTest::newRow("acknowledgement 2.5 s late") << K::LateAck << 2500 << "-1";
-    QTest::newRow("data line 2.5 s late") << K::LateData << 2500 << "";
+    QTest::newRow("acknowledgement 1 s late") << K::LateAck << 1000 << "-1";
+    QTest::newRow("data line 1 s late") << K::LateData << 1000 << "";
 }
 
 void TestSerialLink::glitchCostsOneTransaction()
 {
+    // On the real pty, end to end: the glitched transaction fails, those that
+    // run while the late bytes are still coming give the controller's value
+    // or a failure, never another one's; once they are in, every reading is exact.
     QFETCH(ControllerSim::FaultKind, kind);
     QFETCH(int, ms);
     QFETCH(QString, failed);
@@ -328,8 +341,16 @@ void TestSerialLink::glitchCostsOneTransaction()
     fault.gapMs = ms;
     fault.delayMs = ms;
     sim->setFault("PNR", fault, 1);
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), failed);
-    // The next transaction waits for the rest and reads its own reply.
+    int failures = 0;
+    while (clock.elapsed() < ms + 400) {
+        const QString cod = SerialLink::runQuery(link.get(), "COD");
+        QVERIFY2(cod == "0" || cod == "-1" || cod.isEmpty(), qPrintable(cod));
+        failures += cod != "0";
+    }
+    QVERIFY(failures <= 1 + ms / 300);
     QCOMPARE(SerialLink::runQuery(link.get(), "COD"), QString("0"));
     QCOMPARE(SerialLink::runQuery(link.get(), "PNR"), QString("12345678"));
     QCOMPARE(sim->faultsApplied(), 1);

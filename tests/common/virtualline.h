@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef FEDLINE_H
-#define FEDLINE_H
+#ifndef VIRTUALLINE_H
+#define VIRTUALLINE_H
 
-// A serial line seen from the host, on a virtual clock of the fuzzer's own:
-// bytes are scheduled at moments of that clock and become readable when a
-// wait of the link reaches them. Nothing ever sleeps, so a fuzz run covers
-// seconds of line time in microseconds and every moment is exact.
+// A serial line seen from the host, on a virtual clock of its own: bytes are
+// scheduled at moments of that clock and become readable when a wait of the
+// link reaches them. Nothing ever sleeps, so a test or a fuzz run covers
+// seconds of line time in microseconds and every moment is exact. Used by the
+// link's rule table (tests/link), the fuzzer and the engine's long runs.
 #include <QIODevice>
 #include <QList>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
-#include "fuzzcheck.h"
 #include "seriallink.h"
 
-class FedLine : public QIODevice
+class VirtualLine : public QIODevice
 {
 public:
     enum class Event {
@@ -26,7 +28,15 @@ public:
         Quit,    // the application is ending
     };
 
-    explicit FedLine(qint64 start) : clock(start) {}
+    explicit VirtualLine(qint64 start) : clock(start) {}
+
+    // A wait the link must never make (of negative length, or after a wait
+    // reported the line gone): aborts unless told otherwise (the fuzzer
+    // reports it as its own broken invariant).
+    std::function<void(const char *what)> onMisuse = [](const char *what) {
+        std::fprintf(stderr, "VirtualLine misused: %s\n", what);
+        std::abort();
+    };
 
     qint64 now() const { return clock; }
 
@@ -56,8 +66,10 @@ public:
     SerialLink::WaitOutcome wait(int ms)
     {
         using SerialLink::WaitOutcome;
-        fuzzCheck(ms >= 0, "no wait of negative length");
-        fuzzCheck(!failed, "no wait after a wait reported the line gone or the program ending");
+        if (ms < 0)
+            onMisuse("no wait of negative length");
+        if (failed)
+            onMisuse("no wait after a wait reported the line gone or the program ending");
         ++waits;
         // As on a real port: input already waiting ends the wait at once.
         if (!isOpen())
