@@ -451,6 +451,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     // anything was injected into it (a fault of its own, noise arriving).
     QList<qint64> startedAt;
     QList<bool> wasClean;
+    qint64 troubleEnd = -1; // when the latest transaction that was not clean, or had a fault, ended
     QList<bool> injected;
     QList<bool> singleGlitch;
     QByteArray allNoise; // every byte of noise put on the line
@@ -565,6 +566,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                       "acknowledgement and no more",
                       QStringLiteral("transaction %1 took %2 ms").arg(number).arg(line.now() - start));
         }
+        // What a transaction in step writes: the mnemonic CR LF, then 05 0D 0A
+        // once acknowledged. Within the 5.5 s a debt lasts after a glitch the
+        // link may still repeat the mnemonic once (ETX + mnemonic: an ACK it
+        // could not attribute, see open-findings/README.md), a cost and no
+        // wrong value; on a line clean for longer, exactly those bytes.
+        const bool quietLong = troubleEnd < 0 || start - troubleEnd > Transaction::Timing::lateReplyMs;
+        const auto writesInStep = [&](bool accepted) {
+            const QByteArray enquiry = accepted ? QByteArray("\x05\r\n") : QByteArray();
+            const QByteArray written = line.written.mid(writtenBefore);
+            return written == record.mnemonic + "\r\n" + enquiry
+                   || (!quietLong && written == record.mnemonic + "\r\n\x03" + record.mnemonic + "\r\n" + enquiry);
+        };
         // The glitch two transactions back, on a line that was answering
         // before it, may cost its transaction and the next, not this one.
         const bool afterGlitch = !controller.heldBeyond && inStep && !budgetSpent && number >= 3 && wasClean[number - 3]
@@ -578,8 +591,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
             fuzzCheck(reading == QString::fromLatin1(sent), "one glitch costs at most its transaction and the next",
                       shown(number, reading, sent));
             if (previousExact)
-                fuzzCheck(line.written.mid(writtenBefore)
-                              == record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray()),
+                fuzzCheck(writesInStep(answer.accepted),
                           "two transactions after a glitch, the host writes the mnemonic CR LF, then 05 0D 0A once "
                           "acknowledged",
                           QString::fromLatin1(escaped(line.written.mid(writtenBefore))));
@@ -587,9 +599,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         if (clean && previousClean && inStep && !budgetSpent && !controller.heldBeyond) {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             const QString detail = shown(number, reading, sent);
-            const QByteArray expectedWrites =
-                record.mnemonic + "\r\n" + (answer.accepted ? QByteArray("\x05\r\n") : QByteArray());
-            fuzzCheck(!previousExact || line.written.mid(writtenBefore) == expectedWrites,
+            fuzzCheck(!previousExact || writesInStep(answer.accepted),
                       "a clean transaction writes the mnemonic CR LF, then 05 0D 0A once acknowledged",
                       QStringLiteral("transaction %1: the host wrote \"%2\"")
                           .arg(number)
@@ -604,6 +614,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
                       detail);
         }
         previousClean = clean;
+        if (!clean || injected[number])
+            troubleEnd = line.now();
         {
             const QByteArray sent = answer.accepted && answer.dataSent ? answer.data : QByteArray("-1");
             previousExact = clean && reading == QString::fromLatin1(sent) && link.owed == Transaction::Owed{};

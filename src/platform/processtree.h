@@ -24,7 +24,7 @@ public:
     void kill(QProcess *process);
 
 private:
-    void *job = nullptr; // Windows
+    [[maybe_unused]] void *job = nullptr; // the Job Object, on Windows
 };
 
 #endif
