@@ -105,6 +105,9 @@ void TestVirtualYear::cyclesOnVirtualTime()
 
     const qint64 early = std::max<qint64>(cycles / 10, 1);
     long rssEarly = 0;
+    // The resident size at each power of ten, for the figures.
+    QString checkpoints;
+    qint64 next = 1000;
     QElapsedTimer real;
     real.start();
     for (qint64 k = 1; k <= cycles; ++k) {
@@ -114,13 +117,17 @@ void TestVirtualYear::cyclesOnVirtualTime()
         engine.runMeasurementCycle();
         if (k == early)
             rssEarly = ProcessStats::residentKiB();
+        if (k == next || k == cycles) {
+            checkpoints += QStringLiteral(" %1: %2 KiB;").arg(k).arg(ProcessStats::residentKiB());
+            next *= 10;
+        }
     }
     const long rssEnd = ProcessStats::residentKiB();
     const double seconds = real.elapsed() / 1000.0;
     qInfo("%lld cycles at %lld s on the virtual clock (%.1f days) in %.1f s: %.0f cycles/s; resident %ld KiB after "
-          "%lld cycles, %ld KiB after %lld; HTTP history %zu points; %lld alarms came",
+          "%lld cycles, %ld KiB after %lld;%s HTTP history %zu points; %lld alarms came",
           cycles, delayMs / 1000, double(cycles) * double(delayMs) / 86400000.0, seconds, double(cycles) / seconds,
-          rssEarly, early, rssEnd, cycles, listeners.httpEndpoint().history().size(), alarmsOn);
+          rssEarly, early, rssEnd, cycles, qPrintable(checkpoints), listeners.httpEndpoint().history().size(), alarmsOn);
 
     QCOMPARE(engine.cycleCount(), int(cycles));
     QCOMPARE(controller.readingsOf(1), cycles + 1);

@@ -175,6 +175,7 @@ class Run:
         self.kinds = {k: 0 for k in KINDS}
         self.pending_reads = {}  # what the next boot's plot must read of each file
         self.delays = {5, 6}
+        self.left = set()  # temporaries the previous cut left
 
     # ---- one boot ----
 
@@ -243,7 +244,9 @@ class Run:
         raise Failure("the awaited exchange did not come within %d s" % seconds)
 
     def cut_moment(self, kind, qemu, record):
-        """Waits for the moment of a cut of this kind to come."""
+        """Waits for the moment of a cut of this kind to come, a few cycles
+        into the boot's campaign."""
+        time.sleep(random.uniform(0, 8))
         if kind == "cycle":
             self.wait_transcript(record, lambda l: l[1] == "in" and l[2] == "PA1", 30)
             time.sleep(random.uniform(0, 0.25))
@@ -293,10 +296,16 @@ class Run:
         config = os.path.join(folder, "config")
         names = sorted(os.listdir(data)) if os.path.isdir(data) else []
         campaign_names = [n for n in names if DataFile.NAME.match(n)]
-        self.stats["drafts"] += sum(1 for n in names if re.match(r"^data_TPG300_2.*\.txt\.[A-Za-z]{6}$", n))
-        self.stats["temporaries"] += sum(1 for n in names if re.match(r"^data_TPG300_current\.txt\.[A-Za-z]{6}$", n))
-        self.stats["temporaries"] += sum(1 for n in (os.listdir(config) if os.path.isdir(config) else [])
-                                         if re.match(r"^config_.*\.ini\.[A-Za-z]{6}$", n))
+        # What an interrupted write left: the next start must take it away.
+        left = {"data/" + n for n in names if re.match(r"^data_TPG300_.*\.txt\.[A-Za-z]{6}$", n)}
+        left |= {"config/" + n for n in (os.listdir(config) if os.path.isdir(config) else [])
+                 if re.match(r"^config_.*\.ini\.[A-Za-z]{6}$", n)}
+        stayed = left & self.left
+        if stayed:
+            raise Failure("left by the previous cut and still there after a start: %s" % sorted(stayed))
+        self.left = left
+        self.stats["drafts"] += sum(1 for n in left if n.startswith("data/data_TPG300_2"))
+        self.stats["temporaries"] += sum(1 for n in left if not n.startswith("data/data_TPG300_2"))
         new = []
         for name in campaign_names:
             f = DataFile(os.path.join(data, name))
