@@ -36,7 +36,15 @@ else
     say "phase boot"
     systemctl is-active -q "$unit" || fail "the service did not start at boot: $(systemctl is-active "$unit")"
 fi
+# The campaign can begin once both the service and its port are there: the
+# emulated adapter may come seconds after the service at boot.
 started=$(systemctl show -P ActiveEnterTimestampMonotonic "$unit")
+for _ in $(seq 300); do
+    [ -e "$port" ] && break
+    sleep 0.1
+done
+appeared=$(systemctl show -P ActiveEnterTimestampMonotonic dev-ttyUSB0.device)
+[ "${appeared:-0}" -gt "$started" ] && started=$appeared
 say "delay $(cat "$folder/config/config_parametres.ini")"
 
 # The campaigns of the earlier boots: what the plot program and the history
@@ -58,7 +66,7 @@ done
 cd /
 
 # This boot's campaign: a new file, begun within two delays of the service's
-# start (its first try may come before the adapter's port does).
+# start or of its port's coming, whichever is later.
 new=
 for _ in $(seq 400); do
     new=$(find "$folder/data" -maxdepth 1 -name 'data_TPG300_2*.txt' -newer "$boot_mark" | sort | head -1)

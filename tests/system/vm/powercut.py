@@ -286,7 +286,7 @@ class Run:
             if name in self.files:
                 raise Failure("the new campaign went into an earlier file: %s" % name)
             if int(tenths) > 10 * 2 * max(self.delays) + 10:
-                raise Failure("the new campaign began %.1f s after the service's start (%s)"
+                raise Failure("the new campaign began %.1f s after the service and its port were there (%s)"
                               % (int(tenths) / 10, delay_line))
             return name, int(tenths) / 10
         return None, None
@@ -379,7 +379,7 @@ class Run:
                 if number > 0 and name is None:
                     raise Failure("no new campaign after the cut")
                 if number > 0:
-                    print("  boot %d: the service started by itself, %s began %.1f s after it" % (number, name, after))
+                    print("  boot %d: the service started by itself, %s began %.1f s after the service and its port were there" % (number, name, after))
                 self.wait_report(qemu, "running", 60, after=at)
                 kind = KINDS[number % len(KINDS)] if not last else "any"
                 self.cut_moment(kind, qemu, record)

@@ -2,12 +2,13 @@
 # What the virtual machine's tests share, sourced by each: the checks that
 # skip without root or the tools, a run folder removed at the end, this
 # build's package, the cached image and the accelerator.
-# Sets: run, debs, image, accel; uses build, here, cache.
+# Sets: run, debs, image, accel; uses build, here, cache and vm_tools (the
+# further commands a test needs).
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || skip "needs root (mmdebstrap, the image's files)"
-for tool in qemu-system-x86_64 qemu-img mmdebstrap mkfs.ext4 python3 "$@"; do
+for tool in qemu-system-x86_64 qemu-img mmdebstrap mkfs.ext4 python3 ${vm_tools:-}; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup.sh vm)"
 done
 
