@@ -59,9 +59,10 @@ private slots:
 void TestVirtualYear::cyclesOnVirtualTime()
 {
     const qint64 cycles = envCount("TPG300_YEAR_CYCLES", 10000);
-    // 10 s in the suite: its 10 000 cycles then span more than the day the
-    // HTTP history keeps.
-    const qint64 delayMs = envCount("TPG300_YEAR_DELAY_S", 10) * 1000;
+    // A minute in the suite: its 10 000 cycles then span a week, and the day
+    // the HTTP history keeps is full after a quarter of them.
+    const qint64 delayMs = envCount("TPG300_YEAR_DELAY_S", 60) * 1000;
+    const qint64 dayPoints = 86400000 / delayMs + 1;
 
     QTemporaryDir dir(scratchParent() + QStringLiteral("/tpg300-year-XXXXXX"));
     QVERIFY(dir.isValid());
@@ -103,8 +104,12 @@ void TestVirtualYear::cyclesOnVirtualTime()
     const qint64 pacingFrom = controller.now();
     const qint64 eventsAtStart = events;
 
-    const qint64 early = std::max<qint64>(cycles / 10, 1);
+    // Memory is compared from a tenth of the run on, and not before the
+    // history holds its whole day: until then it grows by design.
+    const qint64 early = dayPoints + 1000 < cycles / 2 ? std::max(cycles / 10, dayPoints + 1000)
+                                                       : std::max<qint64>(cycles / 10, 1);
     long rssEarly = 0;
+    qint64 heapEarly = 0;
     // The resident size at each power of ten, for the figures.
     QString checkpoints;
     qint64 next = 1000;
@@ -115,30 +120,39 @@ void TestVirtualYear::cyclesOnVirtualTime()
         // thread counts it; a cycle never starts before the previous ended.
         controller.advanceTo(pacingFrom + k * delayMs);
         engine.runMeasurementCycle();
-        if (k == early)
+        if (k == early) {
             rssEarly = ProcessStats::residentKiB();
+            heapEarly = ProcessStats::heapInUse();
+        }
         if (k == next || k == cycles) {
             checkpoints += QStringLiteral(" %1: %2 KiB;").arg(k).arg(ProcessStats::residentKiB());
             next *= 10;
         }
     }
     const long rssEnd = ProcessStats::residentKiB();
+    const qint64 heapEnd = ProcessStats::heapInUse();
     const double seconds = real.elapsed() / 1000.0;
     qInfo("%lld cycles at %lld s on the virtual clock (%.1f days) in %.1f s: %.0f cycles/s; resident %ld KiB after "
-          "%lld cycles, %ld KiB after %lld;%s HTTP history %zu points; %lld alarms came",
+          "%lld cycles, %ld KiB after %lld;%s heap in use %lld -> %lld KiB; HTTP history %zu points; %lld alarms came",
           cycles, delayMs / 1000, double(cycles) * double(delayMs) / 86400000.0, seconds, double(cycles) / seconds,
-          rssEarly, early, rssEnd, cycles, qPrintable(checkpoints), listeners.httpEndpoint().history().size(), alarmsOn);
+          rssEarly, early, rssEnd, cycles, qPrintable(checkpoints), heapEarly / 1024, heapEnd / 1024, listeners.httpEndpoint().history().size(), alarmsOn);
 
     QCOMPARE(engine.cycleCount(), int(cycles));
     QCOMPARE(controller.readingsOf(1), cycles + 1);
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected));
 #ifndef __SANITIZE_ADDRESS__
     QVERIFY2(rssEnd - rssEarly < 1024, "resident memory grew by 1 MB or more");
+    // Nothing kept per cycle: a few bytes a cycle would show here long before
+    // they reached the resident size.
+    QVERIFY2(heapEnd - heapEarly < 256 * 1024, "heap in use grew");
 #else
+    // AddressSanitizer's allocator keeps freed memory aside: memory is checked
+    // by the ordinary build.
     Q_UNUSED(rssEarly);
+    Q_UNUSED(heapEarly);
+    Q_UNUSED(heapEnd);
 #endif
     // The history keeps a day; the alarms came and went, each change one line.
-    const qint64 dayPoints = 86400000 / delayMs + 1;
     QVERIFY(listeners.httpEndpoint().history().size() <= std::size_t(dayPoints));
     if (cycles * delayMs > 86400000)
         QVERIFY(listeners.httpEndpoint().history().size() >= std::size_t(dayPoints - 1));
