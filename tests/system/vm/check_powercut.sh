@@ -17,7 +17,8 @@ rewriter=${TPG300_VM_REWRITER:-$build/bin/tpg300-vm-rewriter}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${TPG300_VM_CACHE:-/var/cache/tpg300-system-test/vm}
 
-. "$here/vmcommon.sh" e2fsck debugfs
+vm_tools="e2fsck debugfs"
+. "$here/vmcommon.sh"
 [ -x "$rewriter" ] || fail "no settings rewriter: $rewriter"
 
 # The second disk: the package, the guest's script, the rewriter.

@@ -38,7 +38,7 @@ else
 fi
 # The campaign can begin once both the service and its port are there: the
 # emulated adapter may come seconds after the service at boot.
-started=$(systemctl show -P ActiveEnterTimestampMonotonic "$unit")
+started=$(systemctl show -P ExecMainStartTimestampMonotonic "$unit")
 for _ in $(seq 300); do
     [ -e "$port" ] && break
     sleep 0.1
@@ -46,6 +46,26 @@ done
 appeared=$(systemctl show -P ActiveEnterTimestampMonotonic dev-ttyUSB0.device)
 [ "${appeared:-0}" -gt "$started" ] && started=$appeared
 say "delay $(cat "$folder/config/config_parametres.ini")"
+
+# This boot's campaign: a new file, begun within two delays of the service's
+# start or of its port's coming, whichever is later.
+new=
+for _ in $(seq 400); do
+    new=$(find "$folder/data" -maxdepth 1 -name 'data_TPG300_2*.txt' -newer "$boot_mark" | sort | head -1)
+    [ -n "$new" ] && break
+    sleep 0.1
+done
+if [ -n "$new" ]; then
+    # When the file was made, on the clock of the timestamps above: this
+    # script itself may come long after it, on a slow emulated machine.
+    born=$(stat -c %.3W "$new")
+    case "$born" in 0*|-*|'?'*) born=$(stat -c %.3Y "$new") ;; esac
+    tenths=$(awk -v born="$born" -v wall="$(date +%s.%N)" -v up="$(cut -d' ' -f1 /proc/uptime)" -v started="$started" \
+        'BEGIN { printf "%d", ((born - wall + up) * 1000000 - started) / 100000 }')
+    say "campaign ${new##*/} $tenths"
+else
+    fail "no new campaign file; the journal: $(journalctl -b -u "$unit" -o cat | tail -5 | tr '\n' '|')"
+fi
 
 # The campaigns of the earlier boots: what the plot program and the history
 # export read of each, before anything of this boot comes near them.
@@ -64,21 +84,6 @@ cd "$folder/data" 2>/dev/null && for f in data_TPG300_2*.txt; do
     fi
 done
 cd /
-
-# This boot's campaign: a new file, begun within two delays of the service's
-# start or of its port's coming, whichever is later.
-new=
-for _ in $(seq 400); do
-    new=$(find "$folder/data" -maxdepth 1 -name 'data_TPG300_2*.txt' -newer "$boot_mark" | sort | head -1)
-    [ -n "$new" ] && break
-    sleep 0.1
-done
-if [ -n "$new" ]; then
-    now=$(awk '{printf "%d", $1 * 1000000}' /proc/uptime)
-    say "campaign ${new##*/} $(( (now - started) / 100000 ))"
-else
-    fail "no new campaign file; the journal: $(journalctl -b -u "$unit" -o cat | tail -5 | tr '\n' '|')"
-fi
 
 # The endpoint answers on one of the two addresses the settings take turns with.
 http=

@@ -379,7 +379,8 @@ class Run:
                 if number > 0 and name is None:
                     raise Failure("no new campaign after the cut")
                 if number > 0:
-                    print("  boot %d: the service started by itself, %s began %.1f s after the service and its port were there" % (number, name, after))
+                    print("  boot %d: the service started by itself, %s began %.1f s after it and its port"
+                          % (number, name, after))
                 self.wait_report(qemu, "running", 60, after=at)
                 kind = KINDS[number % len(KINDS)] if not last else "any"
                 self.cut_moment(kind, qemu, record)
