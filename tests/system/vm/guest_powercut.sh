@@ -67,11 +67,15 @@ else
     fail "no new campaign file; the journal: $(journalctl -b -u "$unit" -o cat | tail -5 | tr '\n' '|')"
 fi
 
-# The campaigns of the earlier boots: what the plot program and the history
-# export read of each, before anything of this boot comes near them.
+# The campaigns of the boot before: what the plot program and the history
+# export read of each, before anything of this boot comes near them. Those of
+# earlier boots were read then (the host checks that they never change): only
+# files written since the last reading began are read again.
+read_mark=/var/lib/tpg300-vmtest-read
 cd "$folder/data" 2>/dev/null && for f in data_TPG300_2*.txt; do
     [ -f "$f" ] || continue
     [ "$f" -nt "$boot_mark" ] && continue
+    [ -e "$read_mark" ] && [ ! "$f" -nt "$read_mark" ] && continue
     if tpg300-plot "$f" --csv /tmp/read.csv 2>/tmp/read.err; then
         say "csv $f $(( $(wc -l </tmp/read.csv) - 1 ))"
     else
@@ -84,6 +88,8 @@ cd "$folder/data" 2>/dev/null && for f in data_TPG300_2*.txt; do
     fi
 done
 cd /
+touch -r "$boot_mark" "$read_mark"
+sync "$read_mark"
 
 # The endpoint answers on one of the two addresses the settings take turns with.
 http=
