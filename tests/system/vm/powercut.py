@@ -156,8 +156,10 @@ class DataFile:
                 self.damage.append("a line that is not a reading: %r" % row[:80])
                 continue
             self.lines.append((m.group(1), int(m.group(2)), m.groups()[2:]))
+        # Whole seconds: a campaign started between two cycles may have its
+        # first cycle within the second of its start's reading.
         elapsed = [e for _, e, _ in self.lines]
-        if elapsed and (elapsed[0] != 0 or any(b <= a for a, b in zip(elapsed, elapsed[1:]))):
+        if elapsed and (elapsed[0] != 0 or any(b < a for a, b in zip(elapsed, elapsed[1:]))):
             self.damage.append("elapsed times out of order: %s" % elapsed[:10])
 
     def numeric_a1(self):
