@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and build, then the long soak: 100 000 cycles against the simulated
-# controller at full speed (about two and a half hours: each transaction still
-# waits in whole 10 ms slices), and the idle CPU measured over a minute.
+# controller at full speed (about four minutes here, bench/results.md), and
+# the idle CPU measured over a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

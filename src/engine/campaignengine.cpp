@@ -73,6 +73,11 @@ void CampaignEngine::setMonotonicClock(std::function<qint64()> clock)
     monotonic = std::move(clock);
 }
 
+void CampaignEngine::setLine(QIODevice *device, qint32 baud, SerialLink::Waiter waiter)
+{
+    given = {device, baud, std::move(waiter)};
+}
+
 void CampaignEngine::stopPacing()
 {
     pacing.state = RenderThread::Idle;
@@ -88,7 +93,7 @@ CampaignStatus CampaignEngine::status() const
     s.displayUnit = unit;
     s.delaySeconds = delaySource ? int(delaySource() / 1000) : 5;
     s.cycleCount = cycles;
-    s.lineUp = lineUp && serialPort && serialPort->isOpen();
+    s.lineUp = lineUp && ((serialPort && serialPort->isOpen()) || given.device);
     s.failedWrites = recorder.failedWrites();
     s.droppedReadings = recorder.droppedReadings();
     return s;
@@ -163,7 +168,7 @@ void CampaignEngine::adoptPort(std::unique_ptr<QSerialPort> port)
 
 SerialLink::Line *CampaignEngine::line() const
 {
-    return serialPort ? serialLine.get() : nullptr;
+    return serialPort || given.device ? serialLine.get() : nullptr;
 }
 
 void CampaignEngine::onPortClosed()
@@ -211,7 +216,8 @@ QString CampaignEngine::runQuery(const QString &mnemonic)
     if (quitSeen)
         return failedText;
     SerialLink::WaitOutcome outcome;
-    const QString data = SerialLink::runQuery(line(), mnemonic, &outcome);
+    const QString data = given.device ? SerialLink::runQueryOn(line(), given.baud, mnemonic, given.waiter, &outcome)
+                                      : SerialLink::runQuery(line(), mnemonic, &outcome);
     noteTransaction(outcome);
     dropLostPort();
     return data;
@@ -269,9 +275,14 @@ void CampaignEngine::runStartSequence()
 
     const PortSettings settings = portSettings ? portSettings() : PortSettings{};
     SerialLink::OpenFailure failure;
-    adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baud, &failure));
+    if (given.device) {
+        serialPort.reset();
+        serialLine = std::make_unique<SerialLink::Line>(given.device);
+    } else {
+        adoptPort(SerialLink::openSerialPort(std::move(serialPort), settings.name, settings.baud, &failure));
+    }
     reconnectWanted = false;
-    if (!serialPort) {
+    if (!line()) {
         emit monitorLine(QCoreApplication::translate("CampaignEngine", "==> Erreur de connexion"));
         // The cause and what to do: the error line alone looks the same for all.
         emit monitorLine(SerialLink::openFailureText(failure, underService));

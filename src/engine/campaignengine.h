@@ -50,6 +50,12 @@ public:
     // readings is one Monitor event.
     void setMonotonicClock(std::function<qint64()> clock);
     static constexpr qint64 clockStepMs = 2000;
+    // A line of the caller's in place of the serial port: each start takes
+    // it instead of opening the port, and its transactions wait through
+    // `waiter` at `baud`, on the waiter's clock (a test's controller on a
+    // virtual clock). The device stays the caller's and must outlive the
+    // engine's use of it.
+    void setLine(QIODevice *device, qint32 baud, SerialLink::Waiter waiter);
     // A system service: why a port did not open is worded for its unit.
     void setUnderService(bool service) { underService = service; }
 
@@ -123,6 +129,12 @@ private:
     std::function<qint64()> monotonic;
 
     std::unique_ptr<QSerialPort> serialPort;
+    // The caller's line, when given (setLine): used in place of the port.
+    struct GivenLine {
+        QIODevice *device = nullptr;
+        qint32 baud = 0;
+        SerialLink::Waiter waiter;
+    } given;
     // What the link keeps of serialPort's line; made with each port adopted.
     std::unique_ptr<SerialLink::Line> serialLine;
     SequenceGuard sequences;
