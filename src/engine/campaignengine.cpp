@@ -373,7 +373,8 @@ void CampaignEngine::runCycle()
     // link's waits never push the next cycle out of its rhythm.
     const qint64 delay = delaySource ? delaySource() : 5000;
     if (line())
-        line()->budgetUntil = SerialLink::monotonicMs() + delay - cycleMarginMs;
+        // On the clock the link's waits count on: a given line's own.
+        line()->budgetUntil = (given.device ? given.waiter.nowMs() : SerialLink::monotonicMs()) + delay - cycleMarginMs;
     QStringList pressures;
     for (const char *circuit : Pressure::circuitNames)
         pressures << readPressure(circuit);

@@ -117,6 +117,10 @@ qint64 VirtualController::writeData(const char *data, qint64 size)
         lineFreeAt = std::max(lineFreeAt, clock + wireMs(command.size()));
         QByteArray line = command;
         command.clear();
+        // ETX resets the interface: what came of the line before it is dropped.
+        const qsizetype etx = line.lastIndexOf('\x03');
+        if (etx >= 0)
+            line.remove(0, etx + 1);
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         answer(line);
