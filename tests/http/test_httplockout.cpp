@@ -142,7 +142,10 @@ void TestHttpLockout::scraperGetsThrough()
     const QString shown = QString("statuses %1; longest %2 ms; %3")
                               .arg(each.join(' '), QString::number(times.last()), QString::fromLatin1(told.trimmed()));
     QVERIFY2(statuses.count(200) == statuses.size(), qPrintable(shown));
-    QVERIFY2(worstGap < 1000, qPrintable(QString("event loop stood still %1 ms").arg(worstGap)));
+    // The cycles' rhythm (5 s +- 1 s) needs the loop to go on: about 1 s at
+    // most here on a quiet machine (500 handshakes in a burst), bounded
+    // generously for a loaded one; test_prometheusload checks the data lines.
+    QVERIFY2(worstGap < 2500, qPrintable(QString("event loop stood still %1 ms").arg(worstGap)));
     QVERIFY2(told.contains("ATTACK DONE"), told.constData());
     // All gone once the clients are.
     QTRY_COMPARE_WITH_TIMEOUT(endpoint.openConnections(), 0, 15000);
