@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 
+#include "readinghistory.h"
 #include "windowfixture.h"
 #include "processstats.h"
 
@@ -66,7 +67,11 @@ void TestSoak::manyCycles()
     f.clickStart();
     TPG300 &w = *f.window;
 
-    const int warmUp = cycles >= 300 ? 100 : 50;
+    // The HTTP history keeps a day of readings, at most ReadingHistory::maxPoints:
+    // at full speed a day never passes, so a run long enough to fill it is
+    // measured once it is full (the growth before that is bounded, not a leak).
+    const int historyBound = int(ReadingHistory::maxPoints);
+    const int warmUp = cycles >= 2 * historyBound ? historyBound + 100 : cycles >= 300 ? 100 : 50;
     long rssAfterWarmUp = 0;
     qint64 heapAfterWarmUp = 0;
     int filesAfterWarmUp = 0;
