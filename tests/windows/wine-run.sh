@@ -23,6 +23,13 @@ set -euo pipefail
 program=$1
 shift
 
+# Wine names Windows files in the Unix locale's charset: under C or POSIX
+# (a login without LANG) "Désinstaller" has no Unix name. C.UTF-8 keeps the
+# English of a C locale.
+case "$(locale charmap 2>/dev/null)" in
+UTF-8) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac
 export WINEPREFIX=${TPG300_WINEPREFIX:-${TMPDIR:-/tmp}/tpg300-wine-$(id -u)}
 export WINEARCH=win64
 # The prefix's home, so that its Documents is the test's and not the user's.
