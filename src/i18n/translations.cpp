@@ -8,6 +8,8 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "uilanguages.h"
 
@@ -83,19 +85,19 @@ QString Translations::translate(const QString &language, const char *context, co
 {
     // One translator per language asked for, loaded once; requests are
     // answered on the thread of the endpoint, which may not be the main one.
+    // Owned here, so that they go with the program (none when a language has
+    // no file).
     static QMutex mutex;
-    static QHash<QString, QTranslator *> loaded;
+    static std::map<QString, std::unique_ptr<QTranslator>> loaded;
     const QMutexLocker lock(&mutex);
     auto found = loaded.find(language);
     if (found == loaded.end()) {
-        auto *translator = new QTranslator;
-        if (!translator->load(qmPath(language))) {
-            delete translator;
-            translator = nullptr;
-        }
-        found = loaded.insert(language, translator);
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(qmPath(language)))
+            translator.reset();
+        found = loaded.emplace(language, std::move(translator)).first;
     }
-    return found.value() ? found.value()->translate(context, source) : QString();
+    return found->second ? found->second->translate(context, source) : QString();
 }
 
 QString Translations::install()
