@@ -47,6 +47,10 @@ class Failure(Exception):
     pass
 
 
+class Hung(Failure):
+    """The emulated machine never got to the guest's script."""
+
+
 def decoded(reply):
     """A pressure reply as the data file holds it."""
     status = reply[:1]
@@ -173,7 +177,7 @@ class Run:
         self.disk = Disk(os.path.join(self.work, "root.raw"), self.work)
         self.files = {}  # name -> bytes, every campaign file seen after a cut
         self.history = []  # every reading in the files, in order: (date, values)
-        self.stats = dict(cuts=0, lines=0, lost=0, damaged=0, half=0, drafts=0, temporaries=0)
+        self.stats = dict(cuts=0, lines=0, lost=0, damaged=0, half=0, drafts=0, temporaries=0, hung=0)
         self.kinds = {k: 0 for k in KINDS}
         self.pending_reads = {}  # what the next boot's plot must read of each file
         self.delays = {5, 6}
@@ -231,6 +235,8 @@ class Run:
             if qemu.poll() is not None:
                 raise Failure("QEMU ended before the guest reported %r" % prefix)
             time.sleep(0.02)
+        if prefix == "phase":
+            raise Hung("no %r from the guest within %d s" % (prefix, seconds))
         raise Failure("no %r from the guest within %d s" % (prefix, seconds))
 
     def wait_transcript(self, record, predicate, seconds):
@@ -369,11 +375,27 @@ class Run:
         started = time.monotonic()
         number = 0
         while True:
-            last = (self.args.cuts and number >= self.args.cuts) or \
+            done = self.stats["cuts"]
+            last = (self.args.cuts and done >= self.args.cuts) or \
                    (not self.args.cuts and time.monotonic() - started > self.args.seconds)
             sim, qemu, record, ready = self.boot(number)
+            hung = False
             try:
-                at = self.wait_report(qemu, "phase", 900)
+                try:
+                    at = self.wait_report(qemu, "phase", self.args.boot_seconds)
+                except Hung:
+                    # Under QEMU's emulation on a loaded host a boot now and
+                    # then stalls in the kernel before any of this test's
+                    # work (soft lockups in udev): cut there, checked like
+                    # any cut, and told apart in the figures.
+                    if number == 0:
+                        raise
+                    hung = True
+                    kind = "hung boot"
+                    cut = time.monotonic()
+                    qemu.send_signal(signal.SIGKILL)
+                    qemu.wait()
+                    raise
                 if number == 0 and not self.reports()[at].startswith("phase install"):
                     raise Failure("the first boot found the package installed")
                 self.wait_report(qemu, "http", 120, after=at)
@@ -389,6 +411,9 @@ class Run:
                 cut = time.monotonic()
                 qemu.send_signal(signal.SIGKILL)
                 qemu.wait()
+            except Hung:
+                if not hung:
+                    raise
             finally:
                 if qemu.poll() is None:
                     qemu.kill()
@@ -396,21 +421,27 @@ class Run:
                 sim.send_signal(signal.SIGTERM)
                 sim.wait()
             self.disk.fsck()
-            if last:
+            if last and not hung:
                 break
             answered = readings(transcript(record))
             folder = self.disk.extract(os.path.join(self.work, "after-%03d" % number))
             checked, lost = self.check_after_cut(folder, answered, ready, cut)
+            if hung:
+                self.stats["hung"] += 1
+                print("boot %d hung under the emulation before the guest's script, cut there; "
+                      "%d readings answered, %d in the files; fsck clean" % (number, len(answered), checked), flush=True)
+                number += 1
+                continue
             self.stats["cuts"] += 1
             self.kinds[kind] += 1
             print("cut %d (%s): %d readings answered, %d in the files, %d lost; fsck clean"
-                  % (number + 1, kind, len(answered), checked, lost), flush=True)
+                  % (self.stats["cuts"], kind, len(answered), checked, lost), flush=True)
             number += 1
         s = self.stats
         print("cuts %d (%s), lines checked %d, lines lost %d, files damaged %d, "
-              "half lines left %d, header drafts left %d, temporaries left %d"
+              "half lines left %d, header drafts left %d, temporaries left %d, boots hung and cut %d"
               % (s["cuts"], ", ".join("%s %d" % kv for kv in self.kinds.items()), s["lines"], s["lost"],
-                 s["damaged"], s["half"], s["drafts"], s["temporaries"]))
+                 s["damaged"], s["half"], s["drafts"], s["temporaries"], s["hung"]))
 
 
 def main():
@@ -422,6 +453,7 @@ def main():
     parser.add_argument("--cuts", type=int, default=0)
     parser.add_argument("--seconds", type=float, default=240)
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--boot-seconds", type=float, default=300)
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     random.seed(seed)
