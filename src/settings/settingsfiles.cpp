@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsfiles.h"
 
+#include <QBuffer>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -29,7 +30,11 @@ std::optional<QStringList> readLines(const QString &path, int count)
     const QByteArray bytes = file.status == BoundedRead::Status::Read || file.status == BoundedRead::Status::TooLarge
         ? file.bytes
         : QByteArray();
-    QTextStream in(bytes);
+    // Text mode, as a file is read: every CR dropped, whatever follows it.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QTextStream in(&buffer);
     in.setEncoding(QStringConverter::System);
     QStringList lines;
     for (int i = 0; i < count; ++i)
