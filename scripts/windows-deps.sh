@@ -91,13 +91,13 @@ started=$(date +%s)
 
 # Unpacks a source package (patched) into $work/NAME and prints the folder.
 unpack() {
-    local name=$1 spec dsc version
-    for spec in "${versions[@]}"; do [ "${spec%%=*}" = "$name" ] && break; done
-    version=${spec#*=}
+    local name=$1 pinned dsc version
+    for pinned in "${versions[@]}"; do [ "${pinned%%=*}" = "$name" ] && break; done
+    version=${pinned#*=}
     dsc=$cache/sources/${name}_${version#*:}.dsc # an epoch is not part of the file name
     if [ ! -e "$dsc" ]; then
-        log "apt-get source $spec"
-        (cd "$cache/sources" && apt-get source --download-only -q "$spec" >&3 2>&1)
+        log "apt-get source $pinned"
+        (cd "$cache/sources" && apt-get source --download-only -q "$pinned" >&3 2>&1)
     fi
     rm -rf "$work/$name"
     dpkg-source --no-check -x "$dsc" "$work/$name" >&3 2>&1
